@@ -1,0 +1,55 @@
+#pragma once
+
+// OwnerDrawSurface: a widget whose owner draws into it at any time, also outside a paint
+// event, through a device context that lasts. The surface owns a back-store image that plays
+// that context; what is drawn lands there and the paint event copies it to the screen.
+//
+// Like a window's update region, the surface keeps an invalid region: areas whose pixels the
+// owner must draw again (newly exposed by a resize, or invalidated by a caller). The paint
+// event hands it to paintInvalid() before it copies; a plain expose only copies.
+
+#include "gdi.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tv {
+
+class OwnerDrawSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit OwnerDrawSurface(QWidget* parent = nullptr);
+    ~OwnerDrawSurface() override;
+
+    HandleId hdc() const { return hdc_; }
+    HandleId hwnd();
+    // The back store as it stands (open drawing is finished first).
+    const QImage& backStore();
+
+    void invalidate(const QRegion& r);
+    void invalidateAll() { invalidate(QRegion(rect())); }
+    void validate(const QRegion& r) { invalid_ -= r; }
+    const QRegion& invalidRegion() const { return invalid_; }
+    // Paints the invalid region now (as a paint event would) and schedules the copy.
+    void paintNow();
+
+protected:
+    // Draws the region's contents into hdc(). The default fills it with the base colour.
+    virtual void paintInvalid(const QRegion& region);
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void onDrawn(const QRect& device);
+    void flushDirty();
+    void runPaintInvalid();
+
+    QImage store_;
+    HandleId hdc_ = 0;
+    QRegion invalid_;
+    QRect dirty_;           // drawn but not yet copied to the screen
+    bool flushPosted_ = false;
+    bool inPaint_ = false;
+};
+
+} // namespace tv
