@@ -1,0 +1,71 @@
+#include "columnstate.h"
+
+#include "mainsettings.h"
+#include "viewsql.h"
+#include "controls/grid/columns.h"
+
+namespace tv {
+
+namespace {
+
+// The column's width as the layout stores it; Width() reads 0 while a column is hidden.
+int32_t storedWidth(const vantile::Column& column)
+{
+    for (const QString& field : column.LayoutText().split(QLatin1Char(';')))
+        if (field.startsWith(QLatin1String("Width="))) return field.mid(6).toInt();
+    return column.Width();
+}
+
+std::vector<std::shared_ptr<vantile::Column>> byDisplayOrder(const vantile::Columns* columns)
+{
+    std::vector<std::shared_ptr<vantile::Column>> result;
+    for (int32_t pos = 0; columns && pos < columns->Count(); ++pos)
+        if (auto c = columns->Item(Variant(pos), true)) result.push_back(c);
+    return result;
+}
+
+} // namespace
+
+std::vector<ColumnState> ReadColumnState(const vantile::Columns* columns)
+{
+    if (!columns || columns->Count() == 0) return std::vector<ColumnState>(1);
+    std::vector<ColumnState> states(size_t(columns->Count()) + 1);
+    size_t pos = 0;
+    for (const auto& c : byDisplayOrder(columns)) {
+        if (c->Hidden() != vantile::vtlHiddenAllways)
+            states[pos] = ColumnState{c->Key(), c->Hidden(), c->Order(), storedWidth(*c)};
+        ++pos;
+    }
+    return states;
+}
+
+void ApplyColumnState(vantile::Columns* columns, const std::vector<ColumnState>& saved, bool hideCategory)
+{
+    if (!columns || saved.size() < 2) return;
+    // In saved display order, so every column finds the ones before it in place.
+    for (const ColumnState& state : saved) {
+        if (state.Key.isEmpty()) continue;
+        const auto c = columns->Item(Variant(state.Key));
+        if (!c || c->Hidden() == vantile::vtlHiddenAllways) continue;
+        const int32_t hidden = MainListColumns.contains(GetViewColumn(c->Key()), Qt::CaseInsensitive) ? 0 : 1;
+        // Place and width are ignored while a column is hidden: show first, hide last.
+        if (hidden == 0 && c->Hidden() != 0) c->SetHidden(0);
+        if (c->Order() != state.Order) c->SetOrder(state.Order);
+        if (storedWidth(*c) != state.Width) c->SetWidth(state.Width);
+        if (hidden != 0 && c->Hidden() != hidden) c->SetHidden(hidden);
+    }
+    if (!hideCategory) return;
+    for (const ColumnState& state : saved)
+        if (state.Key.compare(gtCategoryCaption, Qt::CaseInsensitive) == 0) return;
+    if (columns->Item(Variant(gtCategoryCaption))) columns->Remove(Variant(gtCategoryCaption));
+}
+
+QString VisibleColumnFields(const vantile::Columns* columns)
+{
+    QStringList fields;
+    for (const auto& c : byDisplayOrder(columns))
+        if (c->Hidden() == 0 && c->Fixed() == 0) fields << GetViewColumn(c->Key());
+    return fields.join(QStringLiteral("@@@"));
+}
+
+} // namespace tv
