@@ -38,7 +38,8 @@
 // resident memory is taken then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
-// Output lines (medians over five runs):
+// Output lines (medians over five runs; fifteen for a group of steps that takes under half a
+// second):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_input_held <seconds>
 //   figure peak_resident_mb <MB>
@@ -332,6 +333,12 @@ private:
 };
 
 class Bench {
+    // A group whose steps together took less than this in their first run is run more often:
+    // a step of a few milliseconds moves with every moment of load on a shared machine, and
+    // a median of five of them with it.
+    static constexpr double kShortGroup = 0.5;
+    static constexpr int kRunsOfShortGroups = 15;
+
 public:
     Bench(const QString& catalogue, const QString& empty, RawReference& raw, int runs)
         : catalogue_(catalogue), empty_(empty), raw_(raw), runs_(runs),
@@ -362,19 +369,22 @@ public:
     void run()
     {
         const std::vector<Group> groups = plan();
+        std::vector<int> runs;
         for (const Group& g : groups) {
+            double took = 0;
             for (const Step& step : g.steps) {
                 step.prepare(0);
-                timeStep(*step.watch, [&] { step.act(0); });
+                took += timeStep(*step.watch, [&] { step.act(0); }).seconds;
                 if (step.check) step.check();
             }
             if (g.after) g.after();
+            runs.push_back(took < kShortGroup ? kRunsOfShortGroups : runs_);
         }
         const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
         if (pages) paging(true);
         peak_ = peakResidentMb();
-        for (const Group& g : groups) runGroup(g);
+        for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
         std::printf("figure peak_resident_mb %.0f\n", peak_);
@@ -525,11 +535,11 @@ private:
     }
 
     // The runs of a group: in each, every step of the window and at once its reference.
-    void runGroup(const Group& g)
+    void runGroup(const Group& g, int runs)
     {
         std::vector<std::vector<Timing>> timings(g.steps.size());
         std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size());
-        for (int i = 0; i < runs_; ++i)
+        for (int i = 0; i < runs; ++i)
             for (size_t s = 0; s < g.steps.size(); ++s) {
                 const Step& step = g.steps[s];
                 gQueries.clear();
