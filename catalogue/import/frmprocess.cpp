@@ -10,6 +10,7 @@
 #include "controls/grid/listview.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/textshape.h"
 #include "platform/runtime/format.h"
 #include "platform/system/files.h"
 
@@ -128,10 +129,23 @@ void frmProcess::AddResultRow(const QString& rawText, int number)
     // A line wider than the list widens its column (room for the icon and the cell margins
     // included), so that the list scrolls sideways to it instead of cutting it short.
     if (const auto name = lstResult->Columns()->Item(Variant(QStringLiteral("Name")))) {
-        const int32_t needed = QFontMetrics(lstResult->Font()->toQFont()).horizontalAdvance(text) + 40;
+        const QFont font = lstResult->Font()->toQFont();
+        if (!mResultMetrics || mResultFont != font) {
+            mResultFont = font;
+            mResultMetrics.emplace(font);
+        }
+        // Measured on the glyphs the list draws the line with: for thousands of lines a second.
+        const int32_t needed = ShapeLine(mResultFont, *mResultMetrics, text).width + 40;
         if (needed > name->Width()) name->SetWidth(std::min(needed, name->MaxWidth));
     }
-    if (lstResult->RowCount() % 10 == 0) lstResult->Refresh();
+    // A row shows its text once the list is drawn again, ten rows at a time; rows added below
+    // the part of the list shown need no drawing until they are scrolled to.
+    const int32_t rows = lstResult->RowCount();
+    if (rows % 10 == 0) {
+        vantile::ScrollView* view = lstResult->ScrollWnd();
+        if (mlRowsDrawn <= view->FirstVisibleItem() + view->VisibleRows() - 1) lstResult->Refresh();
+        mlRowsDrawn = rows;
+    }
 }
 
 void frmProcess::ShowRate(bool now)

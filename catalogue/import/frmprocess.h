@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -147,6 +150,9 @@ private:
     QElapsedTimer mServeClock;  // since events were last served for a file
     qint64 mlRateShownMs = -1;  // when the status line last showed the rate
     qint32 mlAdded = 0;         // files added by the running job
+    qint32 mlRowsDrawn = 0;     // the log's rows drawn with their text
+    QFont mResultFont;          // the log's font, and its measures
+    std::optional<QFontMetrics> mResultMetrics;
 };
 
 } // namespace tv

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +136,29 @@ TEST_F(JobWindow, LongLinesWidenTheLogColumn)
     const int textWidth = QFontMetrics(f->ResultList()->Font()->toQFont()).horizontalAdvance(line);
     EXPECT_GT(textWidth, f->ResultList()->width());
     EXPECT_GE(name->Width(), textWidth);
+}
+
+// The log is drawn as its rows arrive, ten at a time: while the job runs, the rows in view
+// show what drawing the list afresh shows, whether the log fills the view or runs on below it.
+TEST_F(JobWindow, TheLogShowsItsRowsInViewWhileTheJobRuns)
+{
+    const QString root = app.path("many");
+    for (int i = 0; i < 80; ++i) test::WriteFile(root + QStringLiteral("/f%1.xex").arg(i), "prog");
+    auto f = Loaded(frmProcess::actAddFolder, root);
+    f->resize(500, 400);
+    f->show();
+    vantile::ListView* log = f->ResultList();
+    int checked = 0;
+    QObject::connect(&fm, &clsFileManager::ShowMessage, f.get(), [&] {
+        if (log->RowCount() < 10 || log->RowCount() % 10 != 0) return;
+        const QImage shown = log->grab().toImage();
+        log->Refresh();
+        EXPECT_EQ(shown, log->grab().toImage()) << log->RowCount() << " rows";
+        ++checked;
+    });
+    f->Form_Activate();
+    EXPECT_EQ(Column(*f, "Name").filter(QRegularExpression("^f\\d+\\.xex$")).size(), 80);
+    EXPECT_GE(checked, 5);
 }
 
 TEST_F(JobWindow, RowsDeletedSinceTheLastCountAreNoNegativeAdditions)
