@@ -62,6 +62,7 @@
 #include "controls/grid/column.h"
 #include "controls/grid/columns.h"
 #include "controls/grid/listview.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 
@@ -253,12 +254,19 @@ struct Query {
 std::vector<Query> gQueries;
 int gQueriesRead = 0;  // with repeats
 
-QVariant plain(const Variant& v)
+// A parameter's value as the window binds it: a number-like text as its number, unless the
+// parameter was declared a text.
+QVariant plain(const Variant& v, bool declaredText)
 {
     switch (v.type()) {
     case VarType::Empty:
     case VarType::Null: return {};
-    case VarType::String: return v.text();
+    case VarType::String:
+        if (const auto number = declaredText ? std::nullopt : TextAsNumber(v.text())) {
+            if (const qlonglong* whole = std::get_if<qlonglong>(&*number)) return *whole;
+            return std::get<double>(*number);
+        }
+        return v.text();
     case VarType::Boolean:
     case VarType::Integer:
     case VarType::Long:
@@ -345,10 +353,12 @@ public:
           whole_(qEnvironmentVariableIsSet("MAINWINDOW_BENCH_WHOLE"))
     {
         // A query the window reads twice in one step is read once by the reference.
-        SetRecordsetQueryHook([](const QString& sql, const std::vector<Variant>& parameters) {
+        SetRecordsetQueryHook([](const QString& sql, const std::vector<Variant>& parameters,
+                                 const QList<bool>& textParameters) {
             ++gQueriesRead;
             Query q{sql, {}};
-            for (const Variant& v : parameters) q.parameters.push_back(plain(v));
+            for (size_t p = 0; p < parameters.size(); ++p)
+                q.parameters.push_back(plain(parameters[p], textParameters.value(qsizetype(p))));
             if (qEnvironmentVariableIsSet("MAINWINDOW_BENCH_QUERIES")) std::fprintf(stderr, "query: %s\n", qPrintable(sql));
             for (const Query& seen : gQueries)
                 if (seen.sql == q.sql && seen.parameters == q.parameters) return;
@@ -473,7 +483,7 @@ private:
     // the window reads them (keys first where it does), and the first screen of the largest
     // result read by key and painted.
     double referenceOnce(const std::vector<Query>& before, const std::vector<Query>& queries, const Surface& surface,
-                         bool opens)
+                         bool opens, std::vector<int>* rowCounts = nullptr)
     {
         for (const Query& q : before) {
             RawResult result;
@@ -496,7 +506,10 @@ private:
             if (results[q].rows() > results[largest].rows()) largest = q;
         }
         if (!results.empty()) paintScreen(*raw, queries[largest], results[largest], surface, 0);
-        return double(t.nsecsElapsed()) / 1e9;
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        if (rowCounts)
+            for (const RawResult& r : results) rowCounts->push_back(r.rows());
+        return seconds;
     }
 
     // The former reference: every row of every query into plain arrays, the first screen of the
@@ -550,7 +563,12 @@ private:
                 timings[s].push_back(timeStep(*step.watch, [&] { step.act(i); }));
                 const std::vector<Query> queries = gQueries;
                 const Surface surface = surfaceOf(step.grid());
-                references[s].push_back(referenceOnce(before, queries, surface, step.opens));
+                std::vector<int> rowCounts;
+                references[s].push_back(referenceOnce(before, queries, surface, step.opens, &rowCounts));
+                // The list's rows come from one of the queries: the reference read as many.
+                const int shown = step.grid()->RowCount();
+                if (i == 0 && std::find(rowCounts.begin(), rowCounts.end(), shown) == rowCounts.end())
+                    fail(step.name + ": the window shows " + std::to_string(shown) + " rows, no query of the reference read as many");
                 if (whole_) wholes[s].push_back(wholeReference(queries, surface));
             }
         if (g.after) g.after();

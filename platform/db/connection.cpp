@@ -507,6 +507,19 @@ void BindParameters(sqlite3_stmt* stmt, const JetSql& sql, const std::vector<Var
         BindParameter(stmt, i + 1, values[size_t(i)], !(i < sql.textParameters.size() && sql.textParameters[i]));
 }
 
+std::optional<std::variant<qlonglong, double>> TextAsNumber(const QString& text)
+{
+    // Only the text a number prints as: "007" or "1.50" stay texts, or a text column holding
+    // them would no longer match.
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d*[1-9])?$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok && m.captured(2).isEmpty()) return whole;
+    return text.toDouble();
+}
+
 void BindParameter(sqlite3_stmt* stmt, int index, const Variant& value, bool numberLikeTexts)
 {
     switch (value.type()) {
@@ -525,15 +538,9 @@ void BindParameter(sqlite3_stmt* stmt, int index, const Variant& value, bool num
     case VarType::String: {
         const QString s = value.toString();
         if (numberLikeTexts) {
-            // Only the text a number prints as: "007" or "1.50" stay texts, or a text column
-            // holding them would no longer match.
-            static const QRegularExpression number(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d*[1-9])?$"));
-            const QRegularExpressionMatch m = number.match(s);
-            if (m.hasMatch()) {
-                bool ok = false;
-                const qlonglong whole = s.toLongLong(&ok);
-                if (ok && m.captured(2).isEmpty()) sqlite3_bind_int64(stmt, index, whole);
-                else sqlite3_bind_double(stmt, index, s.toDouble());
+            if (const auto number = TextAsNumber(s)) {
+                if (const qlonglong* whole = std::get_if<qlonglong>(&*number)) sqlite3_bind_int64(stmt, index, *whole);
+                else sqlite3_bind_double(stmt, index, std::get<double>(*number));
                 return;
             }
         }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -168,8 +170,11 @@ private:
     std::vector<std::weak_ptr<DbChild>> children_;
 };
 
-// Binds one value; with `numberLikeTexts` a text written as a number prints ("12", "-1.5", not
-// "007" or "1.50") binds as that number.
+// The number a text is written as, when it is written as that number prints ("12", "-1.5", not
+// "007" or "1.50"); none otherwise.
+std::optional<std::variant<qlonglong, double>> TextAsNumber(const QString& text);
+// Binds one value; with `numberLikeTexts` a text written as a number prints (TextAsNumber)
+// binds as that number.
 void BindParameter(sqlite3_stmt* stmt, int index, const Variant& value, bool numberLikeTexts);
 // Binds the parameter values of a translated text: a number-like text binds as a number (so
 // "clng(...) = xxx" matches a key handed over as text) unless the parameter is declared Text.

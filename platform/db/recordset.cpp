@@ -225,7 +225,7 @@ DbError Recordset::load()
     if (!(options_ & dbAppendOnly)) {
         // A window may paint while a long read runs, and with it drop this recordset.
         const auto keep = weak_from_this().lock();
-        if (queryHook()) queryHook()(sql_.sql, parameters_);
+        if (queryHook()) queryHook()(sql_.sql, parameters_, sql_.textParameters);
         // A result of a few rows at most ("Top 1") is read at once: reading its keys first
         // would only run it twice.
         bool empty = false;

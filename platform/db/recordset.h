@@ -20,8 +20,11 @@ enum RecordsetOption : int {
 };
 
 // Sees the SQLite text and parameter values of every query a recordset reads (on opening
-// and on Requery), for benchmarks that run the same queries the plain way. None by default.
-using RecordsetQueryHook = std::function<void(const QString& sql, const std::vector<Variant>& parameters)>;
+// and on Requery), for benchmarks that run the same queries the plain way, with which of the
+// parameters were declared texts (the others bind a number-like text as its number, see
+// BindParameters). None by default.
+using RecordsetQueryHook = std::function<void(const QString& sql, const std::vector<Variant>& parameters,
+                                              const QList<bool>& textParameters)>;
 void SetRecordsetQueryHook(RecordsetQueryHook hook);
 
 // From how many rows a recordset whose first column is its base table's key reads its keys
