@@ -152,6 +152,36 @@ TEST(CellPainter, IconsAndTheTextBesideThem)
     tv::ImageListDestroy(list);
 }
 
+// An icon after the text (a negative number) stands 4 pixels after where the text ends,
+// however long the text.
+TEST(CellPainter, AnIconAfterTheTextStandsWhereTheTextEnds)
+{
+    const tv::HandleId list = tv::ImageListCreate(16, 16, tv::ILC_COLOR32, 1, 1);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    tv::ImageListAddImage(list, red);
+    for (const char* text : {"I", "WWW"}) {
+        SCOPED_TRACE(text);
+        CellPaint p;
+        p.text = QString::fromLatin1(text);
+        p.format = kDtSingleLine | kDtNoPrefix;
+        p.textColor = 0;
+        p.iconList = list;
+        Canvas alone;
+        DrawCellContent(alone.bmp.hdc(), 0, 0, 119, 19, p);
+        const int textEnd = alone.lastInk(0, 19);
+        Canvas c;
+        p.icons = CellIcons{{-1}, false};
+        DrawCellContent(c.bmp.hdc(), 0, 0, 119, 19, p);
+        int iconStart = -1;
+        for (int x = 0; x < 120 && iconStart < 0; ++x)
+            if (c.at(x, 10) == kRed) iconStart = x;
+        EXPECT_GT(iconStart, textEnd);
+        EXPECT_LE(iconStart, textEnd + 1 + 6);
+    }
+    tv::ImageListDestroy(list);
+}
+
 TEST(CellPainter, IconsStayInsideTheirCell)
 {
     const tv::HandleId list = tv::ImageListCreate(16, 16, tv::ILC_COLOR32, 1, 1);
