@@ -39,7 +39,7 @@
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
-// second):
+// second or holds a step under a tenth of one, and for the page-downs and End):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_input_held <seconds>
 //   figure peak_resident_mb <MB>
@@ -341,10 +341,12 @@ private:
 };
 
 class Bench {
-    // A group whose steps together took less than this in their first run is run more often:
-    // a step of a few milliseconds moves with every moment of load on a shared machine, and
-    // a median of five of them with it.
+    // A group whose steps together took less than kShortGroup in their first run, or with a
+    // step under kShortStep, is run more often, and so are the page-downs with End: a step of
+    // a few milliseconds moves with every moment of load on a shared machine, and a median of
+    // five of them with it.
     static constexpr double kShortGroup = 0.5;
+    static constexpr double kShortStep = 0.1;
     static constexpr int kRunsOfShortGroups = 15;
 
 public:
@@ -381,14 +383,16 @@ public:
         const std::vector<Group> groups = plan();
         std::vector<int> runs;
         for (const Group& g : groups) {
-            double took = 0;
+            double took = 0, shortest = kShortStep;
             for (const Step& step : g.steps) {
                 step.prepare(0);
-                took += timeStep(*step.watch, [&] { step.act(0); }).seconds;
+                const double seconds = timeStep(*step.watch, [&] { step.act(0); }).seconds;
+                took += seconds;
+                shortest = std::min(shortest, seconds);
                 if (step.check) step.check();
             }
             if (g.after) g.after();
-            runs.push_back(took < kShortGroup ? kRunsOfShortGroups : runs_);
+            runs.push_back(took < kShortGroup || shortest < kShortStep ? kRunsOfShortGroups : runs_);
         }
         const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
@@ -825,7 +829,7 @@ private:
 
         std::vector<Timing> pages, ends;
         std::vector<double> pagesReference, endsReference;
-        for (int i = 0; i < (once ? 1 : runs_); ++i) {
+        for (int i = 0; i < (once ? 1 : kRunsOfShortGroups); ++i) {
             list->setSelectedIndex(0);
             press(target, Qt::Key_Home);
             settle();
