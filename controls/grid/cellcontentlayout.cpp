@@ -51,4 +51,10 @@ CellContentLayout LayoutCellContent(int32_t x1, int32_t y1, int32_t x2, int32_t 
     return layout;
 }
 
+bool LayoutNeedsTextWidth(int32_t format, const CellIcons& icons, bool hasImageList)
+{
+    if (format & (kDtCenter | kDtRight)) return true;
+    return hasImageList && std::any_of(icons.numbers.begin(), icons.numbers.end(), [](int32_t n) { return n < 0; });
+}
+
 } // namespace vantile

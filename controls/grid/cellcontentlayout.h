@@ -38,4 +38,9 @@ CellContentLayout LayoutCellContent(int32_t x1, int32_t y1, int32_t x2, int32_t 
                                     const CellIcons& icons, bool hasImageList, int32_t iconSizeX,
                                     int32_t iconSizeY, std::optional<int32_t> textWidth);
 
+// Whether the text's width changes the layout: only centred or right-aligned text, or an icon
+// after the text, depend on it. Text to the left with no icon after it stands where it stands
+// whatever its width, so any width (0 as well) lays it out alike.
+bool LayoutNeedsTextWidth(int32_t format, const CellIcons& icons, bool hasImageList);
+
 } // namespace vantile

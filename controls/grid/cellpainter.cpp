@@ -70,12 +70,9 @@ void DrawCellContent(tv::HandleId hdc, int32_t x1, int32_t y1, int32_t x2, int32
     std::optional<int32_t> textWidth;
     if (!cell.text.isEmpty()) {
         if (cell.font != 0 && cell.font != GetCurrentObject(hdc, ObjFont)) SelectObject(hdc, cell.font);
-        // The layout only tells a text that fits the cell from one that does not, to centre or
-        // right-align it or to place an icon after it. Text to the left with no icon after it
-        // stands where it stands whatever its width: most cells of a list, not measured.
-        const bool iconAfter = cell.iconList != 0 && std::any_of(cell.icons.numbers.begin(), cell.icons.numbers.end(),
-                                                                 [](int32_t n) { return n < 0; });
-        textWidth = (cell.format & (kDtCenter | kDtRight)) || iconAfter
+        // Most cells of a list hold text to the left, which is not measured: its width does
+        // not move anything.
+        textWidth = LayoutNeedsTextWidth(cell.format, cell.icons, cell.iconList != 0)
                         ? MeasureTextUpTo(hdc, cell.text, uint32_t(cell.format), x2 - x1 + 1)
                         : 0;
     }

@@ -57,3 +57,36 @@ TEST(CellContentLayout, HeaderSortArrow)
     EXPECT_EQ(l.textLeft, 104);
     EXPECT_EQ(l.textRight, 183);
 }
+
+// The painter leaves a text unmeasured where its width moves nothing: there a text of no
+// width and one far wider than the cell must be laid out alike.
+TEST(CellContentLayout, OnlyCentredOrRightTextOrAnIconAfterItNeedsTheTextsWidth)
+{
+    struct Case {
+        const char* name;
+        CellIcons icons;
+        bool imageList;
+        int32_t format;
+        bool needsWidth;
+    };
+    const Case kCases[] = {
+        {"left text", {}, true, 0x20, false},
+        {"left text after left icons", {{1, 2}, true}, true, 0, false},
+        {"centred text", {}, true, kDtCenter, true},
+        {"right-aligned text", {}, false, kDtRight, true},
+        {"icon after left text", {{1, -2}, true}, true, 0, true},
+        {"single icon after the text", {{-1}, false}, true, 0, true},
+        {"icon after the text without an image list", {{-1}, false}, false, 0, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LayoutNeedsTextWidth(c.format, c.icons, c.imageList), c.needsWidth);
+        if (c.needsWidth) continue;
+        const CellContentLayout none = LayoutCellContent(0, 0, 99, 19, c.format, c.icons, c.imageList, 16, 16, 0);
+        const CellContentLayout wide = LayoutCellContent(0, 0, 99, 19, c.format, c.icons, c.imageList, 16, 16, 500);
+        EXPECT_EQ(none.icons, wide.icons);
+        EXPECT_EQ(none.textLeft, wide.textLeft);
+        EXPECT_EQ(none.textRight, wide.textRight);
+        EXPECT_EQ(none.format, wide.format);
+    }
+}
