@@ -4,6 +4,8 @@
 
 #include "listview.h"
 
+#include <algorithm>
+
 #include "cellpainter.h"
 #include "column.h"
 #include "columngroup.h"
@@ -344,27 +346,39 @@ void ListView::paintEmptyRows(tv::HandleId hdc)
     const int32_t footer = columns_->Footers()->Height();
     if (footer > 0) tv::ExcludeClipRect(hdc, 0, sv_->ScaleHeight() - footer, sv_->ScaleWidth(), sv_->ScaleHeight());
     const tv::HandleId dc = backBuffer_->hdc();
+    // Without a host to style them, the empty rows are all alike: the row is drawn once and
+    // copied into every slot.
+    const bool alike = !FetchRowStyle && std::none_of(entries_.begin(), entries_.end(), [](const PaintEntry& e) {
+        return e.inRegion && e.column->FetchStyle;
+    });
+    bool drawn = false;
     for (int32_t slot = std::max(RowCount(), first); slot <= first + sv_->VisibleRows() - 1; ++slot) {
         const int32_t top = sv_->FixedTopSize() + (slot - first) * rh;
-        tv::FillRect(dc, {0, 0, sv_->ScaleWidth() + 1, rh + 1}, normal_.brush);
-        const RowStyle row = rowStyle(slot, false);
-        for (const PaintEntry& e : entries_) {
-            if (!e.inRegion) continue;
-            CellPaintStyle style = ApplyColumnStyle(row.style, *e.column->Style(), true, BorderAppearance());
-            tv::Variant value = tv::Variant::null();
-            if (e.column->FetchStyle) FetchStyle(FetchStyleEx, slot, e.column->Index(), 0, value, style);
-            RowStyle painted{style, row.brushObject, row.brush};
-            if (style.BackColor != row.style.BackColor) resolveBrush(painted);
-            CellPaint p;
-            p.brush = painted.brush;
-            p.edgeStyle = style.BorderAppearance;
-            p.edgeMode = e.borderType;
-            p.extraDivider = e.edge;
-            DrawCellContent(dc, e.left, 0, e.right, rh - 1, p);
-        }
+        if (!alike || !drawn) paintEmptyRow(dc, slot, rh);
+        drawn = true;
         tv::BitBlt(hdc, 0, top, sv_->ScaleWidth(), rh, dc, 0, 0, tv::SRCCOPY);
     }
     tv::SelectClipRgn(hdc, 0);
+}
+
+void ListView::paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rh)
+{
+    tv::FillRect(dc, {0, 0, sv_->ScaleWidth() + 1, rh + 1}, normal_.brush);
+    const RowStyle row = rowStyle(slot, false);
+    for (const PaintEntry& e : entries_) {
+        if (!e.inRegion) continue;
+        CellPaintStyle style = ApplyColumnStyle(row.style, *e.column->Style(), true, BorderAppearance());
+        tv::Variant value = tv::Variant::null();
+        if (e.column->FetchStyle) FetchStyle(FetchStyleEx, slot, e.column->Index(), 0, value, style);
+        RowStyle painted{style, row.brushObject, row.brush};
+        if (style.BackColor != row.style.BackColor) resolveBrush(painted);
+        CellPaint p;
+        p.brush = painted.brush;
+        p.edgeStyle = style.BorderAppearance;
+        p.edgeMode = e.borderType;
+        p.extraDivider = e.edge;
+        DrawCellContent(dc, e.left, 0, e.right, rh - 1, p);
+    }
 }
 
 void ListView::onHover(int32_t x, int32_t y)

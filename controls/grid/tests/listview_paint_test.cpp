@@ -107,6 +107,36 @@ TEST_F(ListViewTest, EmptyRowsCarryTheGridLines)
     EXPECT_EQ(count(screen(), QRect(59, 60, 1, 40), frame), 40);
 }
 
+// Empty rows a host styles row by row each keep their own colour; the rows nobody styles are
+// drawn once and copied, and must still fill every slot.
+TEST_F(ListViewTest, EmptyRowsKeepTheStyleTheHostGivesEachRow)
+{
+    struct Case {
+        const char* name;
+        bool rowStyle, columnStyle;
+    };
+    for (const Case& c : {Case{"row style", true, false}, Case{"column style", false, true}, Case{"none", false, false}}) {
+        SCOPED_TRACE(c.name);
+        fill(2);
+        lv->EmptyRows = true;
+        lv->FetchRowStyle = c.rowStyle;
+        for (int i = 0; i < 3; ++i) lv->Columns()->Item(i)->FetchStyle = c.columnStyle;
+        auto styled = lv->FetchStyleEx.connect(
+            [](int32_t r, int32_t, int32_t, tv::Variant&, int32_t&, int32_t&, int32_t& back, int32_t&) {
+                back = r % 2 == 0 ? 0x0000FF : 0x00FF00;   // red on even rows, green on odd ones
+            });
+        const QImage img = screen();
+        styled.disconnect();
+        // Rows 2 to 4 are empty (y 48 to 95); inside column A, clear of its lines.
+        for (int row = 2; row <= 4; ++row) {
+            const QRect inside(4, 16 + row * 16 + 3, 50, 10);
+            const QColor expected = c.rowStyle || c.columnStyle ? (row % 2 == 0 ? QColor(Qt::red) : QColor(Qt::green))
+                                                                : sys(tv::COLOR_WINDOW);
+            EXPECT_EQ(count(img, inside, expected), inside.width() * inside.height()) << "row " << row;
+        }
+    }
+}
+
 TEST_F(ListViewTest, HostEventsShapeTheCell)
 {
     fill(2);
