@@ -4,14 +4,14 @@
 
 #include "listview.h"
 
-#include <algorithm>
-
 #include "cellpainter.h"
 #include "column.h"
 #include "columngroup.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/modfont.h"
 #include "platform/gui/textedge.h"
+
+#include <algorithm>
 
 namespace vantile {
 
@@ -351,11 +351,10 @@ void ListView::paintEmptyRows(tv::HandleId hdc)
     const bool alike = !FetchRowStyle && std::none_of(entries_.begin(), entries_.end(), [](const PaintEntry& e) {
         return e.inRegion && e.column->FetchStyle;
     });
-    bool drawn = false;
-    for (int32_t slot = std::max(RowCount(), first); slot <= first + sv_->VisibleRows() - 1; ++slot) {
+    const int32_t firstEmpty = std::max(RowCount(), first);
+    for (int32_t slot = firstEmpty; slot <= first + sv_->VisibleRows() - 1; ++slot) {
         const int32_t top = sv_->FixedTopSize() + (slot - first) * rh;
-        if (!alike || !drawn) paintEmptyRow(dc, slot, rh);
-        drawn = true;
+        if (!alike || slot == firstEmpty) paintEmptyRow(dc, slot, rh);
         tv::BitBlt(hdc, 0, top, sv_->ScaleWidth(), rh, dc, 0, 0, tv::SRCCOPY);
     }
     tv::SelectClipRgn(hdc, 0);

@@ -107,8 +107,9 @@ TEST_F(ListViewTest, EmptyRowsCarryTheGridLines)
     EXPECT_EQ(count(screen(), QRect(59, 60, 1, 40), frame), 40);
 }
 
-// Empty rows a host styles row by row each keep their own colour; the rows nobody styles are
-// drawn once and copied, and must still fill every slot.
+// Empty rows a host styles, row by row or cell by cell, each keep their own colour; rows nobody
+// styles are copied from one drawn row and show the list's own colour, whatever a handler would
+// answer (that a copy reaches every slot is checked above, with the column lines).
 TEST_F(ListViewTest, EmptyRowsKeepTheStyleTheHostGivesEachRow)
 {
     struct Case {
