@@ -299,7 +299,8 @@ private:
     void drawFocusFrame(tv::HandleId hdc, int32_t y1, int32_t y2, int32_t h);
     void onEraseBackgroundEx(tv::HandleId hdc, int16_t& state);
     void paintEmptyRows(tv::HandleId hdc);
-    void paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rowHeight);   // into the one-row back buffer
+    // Into the one-row back buffer; true when the row drawn is the background alone.
+    bool paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rowHeight);
     RowStyle rowStyle(int32_t row, bool selected);
     void resolveBrush(RowStyle& s) const;
     CellContent cellContent(const Column& column, int32_t row, const CellPaintStyle& style, int32_t status);

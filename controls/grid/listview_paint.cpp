@@ -352,18 +352,28 @@ void ListView::paintEmptyRows(tv::HandleId hdc)
         return e.inRegion && e.column->FetchStyle;
     });
     const int32_t firstEmpty = std::max(RowCount(), first);
-    for (int32_t slot = firstEmpty; slot <= first + sv_->VisibleRows() - 1; ++slot) {
+    const int32_t lastSlot = first + sv_->VisibleRows() - 1;
+    for (int32_t slot = firstEmpty; slot <= lastSlot; ++slot) {
         const int32_t top = sv_->FixedTopSize() + (slot - first) * rh;
-        if (!alike || slot == firstEmpty) paintEmptyRow(dc, slot, rh);
+        if (!alike || slot == firstEmpty) {
+            // A row of nothing but the background, as most lists without grid lines draw it,
+            // fills the rest of the view in one go.
+            if (paintEmptyRow(dc, slot, rh) && alike) {
+                const int32_t bottom = sv_->FixedTopSize() + (lastSlot - first + 1) * rh;
+                tv::FillRect(hdc, {0, top, sv_->ScaleWidth(), bottom}, normal_.brush);
+                break;
+            }
+        }
         tv::BitBlt(hdc, 0, top, sv_->ScaleWidth(), rh, dc, 0, 0, tv::SRCCOPY);
     }
     tv::SelectClipRgn(hdc, 0);
 }
 
-void ListView::paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rh)
+bool ListView::paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rh)
 {
     tv::FillRect(dc, {0, 0, sv_->ScaleWidth() + 1, rh + 1}, normal_.brush);
     const RowStyle row = rowStyle(slot, false);
+    bool background = row.brush == normal_.brush;
     for (const PaintEntry& e : entries_) {
         if (!e.inRegion) continue;
         CellPaintStyle style = ApplyColumnStyle(row.style, *e.column->Style(), true, BorderAppearance());
@@ -377,7 +387,10 @@ void ListView::paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rh)
         p.edgeMode = e.borderType;
         p.extraDivider = e.edge;
         DrawCellContent(dc, e.left, 0, e.right, rh - 1, p);
+        background = background && p.brush == normal_.brush && p.extraDivider == 0
+                     && (p.edgeStyle == 0 || (p.edgeStyle != kEdgeCustomBrush && p.edgeMode == 0));
     }
+    return background;
 }
 
 void ListView::onHover(int32_t x, int32_t y)

@@ -107,6 +107,29 @@ TEST_F(ListViewTest, EmptyRowsCarryTheGridLines)
     EXPECT_EQ(count(screen(), QRect(59, 60, 1, 40), frame), 40);
 }
 
+// A list emptied below rows it showed: the empty rows without lines leave nothing of them,
+// down to the slot the view's bottom cuts.
+TEST_F(ListViewTest, EmptyRowsWithoutLinesLeaveNothingOfTheRowsBefore)
+{
+    auto* sv = lv->ScrollWnd();
+    lv->EmptyRows = true;
+    lv->setHighlightColor(0x00FF00);
+    fill(20);
+    lv->SetBookmark(11);   // the half row at the bottom, in green
+    sv->RedrawItems();
+    const tv::ColorRef window = tv::GetSysColor(tv::COLOR_WINDOW);
+    auto others = [&] {
+        int n = 0;
+        for (int y = 16; y < sv->ScaleHeight(); ++y)
+            for (int x = 0; x < sv->ScaleWidth(); ++x) n += tv::GetPixel(sv->hdc(), x, y) != window;
+        return n;
+    };
+    ASSERT_GT(others(), 100);
+    lv->setRowCount(0);
+    sv->RedrawItems();
+    EXPECT_EQ(others(), 0);
+}
+
 // Empty rows a host styles, row by row or cell by cell, each keep their own colour; rows nobody
 // styles are copied from one drawn row and show the list's own colour, whatever a handler would
 // answer (that a copy reaches every slot is checked above, with the column lines).
