@@ -146,7 +146,9 @@ std::shared_ptr<Cell> Column::GetCell(int32_t kind, int32_t row) const
 
 QString Column::LayoutText() const
 {
-    return QStringLiteral("Hidden=%1;Width=%2;Fixed=%3;Order=%4").arg(hidden_).arg(width_).arg(fixed_).arg(order_);
+    // Built in one piece: a layout is written for every column of a list at each view change.
+    return QLatin1String("Hidden=") + QString::number(hidden_) + QLatin1String(";Width=") + QString::number(width_)
+           + QLatin1String(";Fixed=") + QString::number(fixed_) + QLatin1String(";Order=") + QString::number(order_);
 }
 
 void Column::ApplyLayoutText(const QString& text)

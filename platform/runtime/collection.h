@@ -32,7 +32,7 @@ public:
             if (after > count()) return false;
             pos = size_t(after);
         }
-        items_.insert(items_.begin() + std::ptrdiff_t(pos), Entry{key, std::move(item)});
+        items_.insert(items_.begin() + std::ptrdiff_t(pos), Entry{key, std::move(item), foldKey(key)});
         return true;
     }
 
@@ -79,6 +79,7 @@ public:
     struct Entry {
         QString key;
         T value;
+        QString folded;  // the key as it is compared, folded once when added
     };
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
@@ -91,7 +92,7 @@ private:
         if (key.isEmpty()) return -1;
         const QString f = foldKey(key);
         for (size_t i = 0; i < items_.size(); ++i)
-            if (!items_[i].key.isEmpty() && foldKey(items_[i].key) == f) return int(i);
+            if (!items_[i].key.isEmpty() && items_[i].folded == f) return int(i);
         return -1;
     }
 
