@@ -353,7 +353,7 @@ void ListView::setDropHighlight(int32_t row)
         sv_->setItemTag(row, sv_->ItemTag(row) | kTagDrop | kTagRepaint);
         sv_->EnsureVisible(row, row);
     }
-    sv_->RedrawItems(-1, -1, kTagRepaint);
+    redrawMarkedRows();
 }
 
 void ListView::setMousePointer(int32_t v)

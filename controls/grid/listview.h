@@ -301,6 +301,7 @@ private:
     void paintEmptyRows(tv::HandleId hdc);
     // Into the one-row back buffer; true when the row drawn is the background alone.
     bool paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rowHeight);
+    void redrawMarkedRows();   // the visible rows marked for a repaint, when there are any
     RowStyle rowStyle(int32_t row, bool selected);
     void resolveBrush(RowStyle& s) const;
     CellContent cellContent(const Column& column, int32_t row, const CellPaintStyle& style, int32_t status);

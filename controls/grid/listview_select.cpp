@@ -131,12 +131,26 @@ void ListView::SetBookmark(int32_t row, int32_t col, int32_t ensureVisible)
     } else if (!(selSet_->Count() == 1 && selSet_->Contains(currentRow_))) {
         selSet_->Add(currentRow_, -1, true);
     }
-    sv_->RedrawItems(-1, -1, kTagRepaint);
+    redrawMarkedRows();
 
     const int32_t first = sv_->FirstVisibleItem();
     if (currentRow_ - first + 1 >= sv_->VisibleRows() && sv_->IntegralHeight() && currentRow_ == prevRow + 1)
         sv_->EnsureVisible(first + 1, currentRow_);
     if (ensureVisible != -1) EnsureVisibleSelection(ensureVisible);
+}
+
+void ListView::redrawMarkedRows()
+{
+    // A move of the current row that changed the selection has drawn its rows with the
+    // selection already: a second pass over the view would draw nothing but the bands around.
+    if (!sv_->UpdateRgn()) {
+        const int32_t last = std::min(sv_->LastVisibleItem(), RowCount() - 1);
+        bool marked = false;
+        for (int32_t i = std::max(0, sv_->FirstVisibleItem()); i <= last && !marked; ++i)
+            marked = (sv_->ItemTag(i) & kTagRepaint) != 0;
+        if (!marked) return;
+    }
+    sv_->RedrawItems(-1, -1, kTagRepaint);
 }
 
 void ListView::onSelectionChanged()
@@ -147,7 +161,7 @@ void ListView::onSelectionChanged()
         if (before->Contains(i) != selSet_->Contains(i)) sv_->setItemTag(i, sv_->ItemTag(i) | kTagRepaint);
     // A change the host makes shows at once; inside SetBookmark this paints what the
     // bookmark's own repaint would.
-    sv_->RedrawItems(-1, -1, kTagRepaint);
+    redrawMarkedRows();
     SelectionChanged.raise();
 }
 

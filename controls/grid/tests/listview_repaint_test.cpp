@@ -51,6 +51,23 @@ TEST_F(ListViewRepaintTest, HostSelectionShowsAtOnce)
     for (int32_t row = 0; row < 5; ++row) EXPECT_FALSE(green(0, row)) << row;
 }
 
+// A move of the current row that moves the selection draws the view once: the rows it
+// changed, with the selection already where it goes. A move with nothing to show draws nothing.
+TEST_F(ListViewRepaintTest, AMoveOfTheCurrentRowDrawsTheViewOnce)
+{
+    lv->SetBookmark(1);
+    paintAll();
+    int passes = 0;
+    auto counted = lv->ScrollWnd()->AfterDraw.connect([&] { ++passes; });
+    lv->SetBookmark(3);
+    EXPECT_EQ(passes, 1);
+    EXPECT_FALSE(green(0, 1));
+    EXPECT_TRUE(green(0, 3));
+    lv->SetBookmark(3);
+    EXPECT_EQ(passes, 1);
+    counted.disconnect();
+}
+
 TEST_F(ListViewRepaintTest, CellSelectRepaintsBothCellsOfAColumnMove)
 {
     lv->SelectionMode = vtlCellSelect;
