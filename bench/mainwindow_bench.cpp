@@ -7,7 +7,7 @@
 // 100 page-downs and End.
 //
 // Each step beside its reference, which does the same work the plainest way, through the
-// engine's C interface (its own copy, with the same Jet functions) and QPainter:
+// engine's C interface (its own copy, with the same Jet functions) and a plain Qt widget:
 // - open: opens the catalogue file with its key (a new connection each run), then reads the
 //   step's queries as below;
 // - every step: runs the SQL texts the window's lists read in that step. A large result whose
@@ -16,11 +16,14 @@
 //   would sort after reading its table in order as its keys and sort column, sorted apart,
 //   as the window reads it); then the rows of
 //   the first screen of the largest result are read by key (the query narrowed to those keys)
-//   and painted with QPainter in the columns the list shows, where it shows them. What the
-//   window read while a step was set up (the whole list before a search or a selection) the
-//   reference reads before it too, untimed;
+//   and shown in a window of its own: a list of the window's list's size that paints, in its
+//   paint event, the header band with the captions and the rows in the columns the list
+//   shows, where it shows them, above a line with the number of rows read, as the main window
+//   shows the number of files listed. Like the window's step, the reference's ends once its
+//   list was painted and put on the screen. What the window read while a step was set up
+//   (the whole list before a search or a selection) the reference reads before it too, untimed;
 // - page-downs and End: from the keys of the sort's query, each page's rows read by key and
-//   painted, then the last screen's.
+//   shown, then the last screen's.
 // Every run of a step is followed at once by its reference's, so that the load of a shared
 // machine falls on both alike; the views run in turn, each from the one before, and so do
 // their references, so that each finds the caches as the view before it left them.
@@ -73,10 +76,13 @@
 #include <QComboBox>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -221,17 +227,17 @@ protected:
     }
 };
 
-// What a list shows after a step: its visible columns where they stand, its row height and
-// the rows that fit. The reference paints the same.
+// What a list shows after a step: its visible columns where they stand with their captions,
+// its header band, its row height and the rows that fit. The reference paints the same.
 struct Surface {
     struct Column {
-        QString name;
+        QString name, caption;
         int left, width;
     };
     std::vector<Column> columns;
     QSize size;
     QFont font;
-    int rowHeight = 16, rows = 0;
+    int headerHeight = 0, rowHeight = 16, rows = 0;
 };
 
 Surface surfaceOf(vantile::ListView* grid)
@@ -239,12 +245,99 @@ Surface surfaceOf(vantile::ListView* grid)
     Surface s;
     s.size = grid->size();
     s.font = grid->font();
+    s.headerHeight = grid->ScrollWnd()->FixedTopSize();
     s.rowHeight = std::max(1, int(grid->RowHeight()));
     s.rows = grid->ScrollWnd()->VisibleRows();
     for (const auto& c : grid->Columns()->Items())
-        if (c->Width() > 0) s.columns.push_back({c->Key(), c->ScreenLeft(), c->Width()});
+        if (c->Width() > 0) {
+            const auto header = c->Header();
+            s.columns.push_back({c->Key(), header ? header->Text : QString(), c->ScreenLeft(), c->Width()});
+        }
     return s;
 }
+
+// The reference's list, painted the plain Qt way: a widget of the list's size that paints the
+// header band with the captions and the rows in the columns the list shows, in its paint
+// event, straight into what goes to the screen.
+class ReferenceList : public QWidget {
+public:
+    ReferenceList() { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void setRows(const RawTable* table, const Surface* surface, int firstRow)
+    {
+        table_ = table;
+        surface_ = surface;
+        firstRow_ = firstRow;
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        if (!table_) return;
+        const Surface& s = *surface_;
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setFont(s.font);
+        const QPalette& colours = palette();
+        p.fillRect(0, 0, width(), s.headerHeight, colours.button());
+        for (const Surface::Column& c : s.columns) {
+            const QRect cell(c.left, 0, c.width, s.headerHeight);
+            qDrawShadePanel(&p, cell, colours, false, 1);
+            p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, c.caption);
+        }
+        std::vector<std::pair<const Surface::Column*, int>> shown;
+        for (const Surface::Column& c : s.columns)
+            if (const int index = table_->column(c.name); index >= 0) shown.emplace_back(&c, index);
+        const int h = s.rowHeight;
+        for (int r = 0; r < s.rows && firstRow_ + r < table_->rows(); ++r)
+            for (const auto& [c, index] : shown)
+                p.drawText(QRect(c->left, s.headerHeight + r * h, c->width, h), Qt::AlignLeft | Qt::AlignVCenter,
+                           table_->display(firstRow_ + r, index));
+    }
+
+private:
+    const RawTable* table_ = nullptr;
+    const Surface* surface_ = nullptr;
+    int firstRow_ = 0;
+};
+
+// The reference's window: its list above a line with the number of rows read, as the main
+// window shows the number of files listed beneath its list. A step of the reference ends, as
+// the window's does, once its list was painted and put on the screen.
+class ReferenceWindow : public QWidget {
+public:
+    ReferenceWindow()
+    {
+        // The main window stays the active one, as it is while the user works in it.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Beside the main window, so that neither covers the other, and as large: a list of
+        // another size changes the layout, not the window and what holds its pixels.
+        setGeometry(kWidth, 0, kWidth, kHeight);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(&list_, 0, Qt::AlignLeft);
+        layout->addWidget(&count_);
+        layout->addStretch(1);
+    }
+    // Shows `table` from `firstRow` (-1: its last screen) and the number of its rows.
+    void showRows(const RawTable& table, const Surface& surface, int firstRow, int rows)
+    {
+        list_.setRows(&table, &surface, firstRow < 0 ? std::max(0, table.rows() - surface.rows) : firstRow);
+        if (list_.size() != surface.size) list_.setFixedSize(surface.size);
+        if (!isVisible()) show();
+        count_.setText(QStringLiteral("Dateien: %1").arg(rows));
+        const int mark = list_.paints;
+        list_.update();
+        while (list_.paints == mark) QApplication::processEvents();
+        list_.setRows(nullptr, nullptr, 0);
+    }
+
+private:
+    ReferenceList list_;
+    QLabel count_;
+};
 
 // The queries the lists read during one step, as the layer ran them.
 struct Query {
@@ -473,13 +566,13 @@ private:
                      int firstRow)
     {
         if (!result.keyed) {
-            paintRows(result.table, surface, firstRow);
+            paintRows(result.table, surface, firstRow, result.rows());
             return;
         }
         if (firstRow < 0) firstRow = std::max(0, result.rows() - surface.rows);
         RawTable screen;
         if (!raw.rowsByKey(query.sql, query.parameters, result, firstRow, surface.rows, screen)) failed(raw, query.sql);
-        paintRows(screen, surface, 0);
+        paintRows(screen, surface, 0, result.rows());
     }
 
     // The reference of one run of a step: what the window read while it was set up (untimed),
@@ -528,27 +621,15 @@ private:
             if (!raw_.run(queries[q].sql, queries[q].parameters, tables[q])) failed(raw_, queries[q].sql);
             if (tables[q].rows() > tables[largest].rows()) largest = q;
         }
-        if (!tables.empty()) paintRows(tables[largest], surface, 0);
+        if (!tables.empty()) paintRows(tables[largest], surface, 0, tables[largest].rows());
         return double(t.nsecsElapsed()) / 1e9;
     }
 
-    // The list's visible columns, each painted from the result's column of the same name.
-    void paintRows(const RawTable& table, const Surface& surface, int firstRow)
+    // The list's header and visible columns, each painted from the result's column of the same
+    // name, and put on the screen with the number of rows read.
+    void paintRows(const RawTable& table, const Surface& surface, int firstRow, int rows)
     {
-        if (image_.size() != surface.size) image_ = QImage(surface.size, QImage::Format_RGB32);
-        const int rows = surface.rows;
-        if (firstRow < 0) firstRow = std::max(0, table.rows() - rows);
-        std::vector<std::pair<const Surface::Column*, int>> shown;
-        for (const Surface::Column& c : surface.columns)
-            if (const int index = table.column(c.name); index >= 0) shown.emplace_back(&c, index);
-        QPainter p(&image_);
-        p.fillRect(image_.rect(), Qt::white);
-        p.setFont(surface.font);
-        const int h = surface.rowHeight;
-        for (int r = 0; r < rows && firstRow + r < table.rows(); ++r)
-            for (const auto& [c, index] : shown)
-                p.drawText(QRect(c->left, r * h, c->width, h), Qt::AlignLeft | Qt::AlignVCenter,
-                           table.display(firstRow + r, index));
+        reference_.showRows(table, surface, firstRow, rows);
     }
 
     // The runs of a group: in each, every step of the window and at once its reference.
@@ -824,8 +905,10 @@ private:
         const Query sortQuery = gQueries.front();
         RawResult sorted;
         if (!once && !raw_.read(sortQuery.sql, sortQuery.parameters, kKeyedRowsDefault, sorted)) failed(raw_, sortQuery.sql);
-        // A page down moves by the rows that fit whole.
+        // A page down moves by the rows that fit whole. A short list is paged to a page before
+        // its end, so that End still moves: a key that changes nothing paints nothing.
         const int page = std::max(1, list->grid()->ScrollWnd()->ScrollAreaHeight() / surface.rowHeight);
+        const int pageDowns = std::clamp((list->ItemCount() - 1) / page - 1, 0, kPageDowns);
 
         std::vector<Timing> pages, ends;
         std::vector<double> pagesReference, endsReference;
@@ -834,7 +917,7 @@ private:
             press(target, Qt::Key_Home);
             settle();
             pages.push_back(timeStep(files_, [&] {
-                for (int p = 0; p < kPageDowns; ++p) {
+                for (int p = 0; p < pageDowns; ++p) {
                     const int mark = files_.paints;
                     press(target, Qt::Key_PageDown);
                     while (files_.paints == mark) QApplication::processEvents();
@@ -843,7 +926,7 @@ private:
             ends.push_back(timeStep(files_, [&] { press(target, Qt::Key_End); }));
             if (once) return;
             pagesReference.push_back(seconds([&] {
-                for (int p = 1; p <= kPageDowns; ++p) paintScreen(raw_, sortQuery, sorted, surface, p * page);
+                for (int p = 1; p <= pageDowns; ++p) paintScreen(raw_, sortQuery, sorted, surface, p * page);
             }));
             endsReference.push_back(seconds([&] { paintScreen(raw_, sortQuery, sorted, surface, -1); }));
         }
@@ -865,7 +948,7 @@ private:
     PaintWatch files_, drill_;
     StallWatch stalls_;
     InputWatch input_;
-    QImage image_;
+    ReferenceWindow reference_;
     double peak_ = 0;
 };
 
