@@ -14,16 +14,17 @@
 //   first column is its table's key is read as its keys in the shown order, any other whole
 //   (as the window decides, with the window's own check for repeated keys; a list the engine
 //   would sort after reading its table in order as its keys and sort column, sorted apart,
-//   as the window reads it); then the rows of
-//   the first screen of the largest result are read by key (the query narrowed to those keys)
-//   and shown in a window of its own: a list of the window's list's size that paints, in its
+//   as the window reads it); then the rows the list reads to show the first screen of the
+//   largest result (a block of about two screens around it, as the list's host reads them) are
+//   read by key (the query narrowed to those keys) and shown in a window of its own: a list of the window's list's size that paints, in its
 //   paint event, the header band with the captions and the rows in the columns the list
 //   shows, where it shows them, above a line with the number of rows read, as the main window
 //   shows the number of files listed. Like the window's step, the reference's ends once its
 //   list was painted and put on the screen. What the window read while a step was set up
 //   (the whole list before a search or a selection) the reference reads before it too, untimed;
-// - page-downs and End: from the keys of the sort's query, each page's rows read by key and
-//   shown, then the last screen's.
+// - page-downs and End: from the keys of the sort's query, each page shown, its rows read by
+//   key as the list reads them (a page inside the block read last reads nothing), then the
+//   last screen.
 // Every run of a step is followed at once by its reference's, so that the load of a shared
 // machine falls on both alike; the views run in turn, each from the one before, and so do
 // their references, so that each finds the caches as the view before it left them.
@@ -560,8 +561,9 @@ private:
         std::exit(1);
     }
 
-    // The screen from `firstRow` (-1: the last screen) of a result: read by key when it is
-    // keyed, then painted.
+    // The screen from `firstRow` (-1: the last screen) of a result, shown. A keyed result's rows
+    // are read by key as the list's host reads them: a block of about two screens centred on
+    // the rows shown, kept while the screens shown stay inside it.
     void paintScreen(RawReference& raw, const Query& query, const RawResult& result, const Surface& surface,
                      int firstRow)
     {
@@ -569,10 +571,25 @@ private:
             paintRows(result.table, surface, firstRow, result.rows());
             return;
         }
-        if (firstRow < 0) firstRow = std::max(0, result.rows() - surface.rows);
-        RawTable screen;
-        if (!raw.rowsByKey(query.sql, query.parameters, result, firstRow, surface.rows, screen)) failed(raw, query.sql);
-        paintRows(screen, surface, 0, result.rows());
+        const int total = result.rows();
+        if (firstRow < 0) firstRow = std::max(0, total - surface.rows);
+        const int lastRow = std::min(firstRow + surface.rows, total) - 1;
+        if (block_.result != &result || firstRow < block_.first || lastRow > block_.last) {
+            const auto even = [](double v) { return int(std::nearbyint(v)); };  // halves to the even neighbour
+            const int n = even(2.0 * surface.size.height() / surface.rowHeight);
+            const int m = even((lastRow - firstRow + 1) / 2.0) + firstRow;
+            int first = m - even((n - 1) / 2.0), last = even((n - 1) / 2.0) + m;
+            if (first >= 0 && last > total - 1) first -= last - total;
+            if (first < 0) last += -first;
+            first = std::max(first, 0);
+            last = std::min(last, total - 1);
+            block_.result = &result;
+            block_.first = first;
+            block_.last = last;
+            if (!raw.rowsByKey(query.sql, query.parameters, result, first, last - first + 1, block_.rows))
+                failed(raw, query.sql);
+        }
+        paintRows(block_.rows, surface, firstRow - block_.first, total);
     }
 
     // The reference of one run of a step: what the window read while it was set up (untimed),
@@ -596,6 +613,7 @@ private:
             raw = opened.get();
         }
         std::vector<RawResult> results(queries.size());
+        block_ = {};  // a list read again keeps none of the rows it read before
         size_t largest = 0;
         for (size_t q = 0; q < queries.size(); ++q) {
             if (!raw->read(queries[q].sql, queries[q].parameters, kKeyedRowsDefault, results[q]))
@@ -925,6 +943,10 @@ private:
             }));
             ends.push_back(timeStep(files_, [&] { press(target, Qt::Key_End); }));
             if (once) return;
+            // The reference starts where the window's timed pages start: its first screen
+            // shown, with the rows read for it.
+            block_ = {};
+            paintScreen(raw_, sortQuery, sorted, surface, 0);
             pagesReference.push_back(seconds([&] {
                 for (int p = 1; p <= pageDowns; ++p) paintScreen(raw_, sortQuery, sorted, surface, p * page);
             }));
@@ -949,6 +971,12 @@ private:
     StallWatch stalls_;
     InputWatch input_;
     ReferenceWindow reference_;
+    // The rows the reference's list read last: a block of a keyed result.
+    struct Block {
+        const RawResult* result = nullptr;
+        int first = 0, last = -1;
+        RawTable rows;
+    } block_;
     double peak_ = 0;
 };
 
