@@ -16,11 +16,11 @@
 //   would sort after reading its table in order as its keys and sort column, sorted apart,
 //   as the window reads it); then the rows the list reads to show the first screen of the
 //   largest result (a block of about two screens around it, as the list's host reads them) are
-//   read by key (the query narrowed to those keys) and shown in a window of its own: a list of the window's list's size that paints, in its
-//   paint event, the header band with the captions and the rows in the columns the list
-//   shows, where it shows them, above a line with the number of rows read, as the main window
-//   shows the number of files listed. Like the window's step, the reference's ends once its
-//   list was painted and put on the screen. What the window read while a step was set up
+//   read by key (the query narrowed to those keys) and shown in a window of its own: a list
+//   of the window's list's size that paints, in its paint event, the header band with the
+//   captions and the rows in the columns the list shows, where it shows them, above a line
+//   with the number of rows read, as the main window shows the number of files listed. Like
+//   the window's step, the reference's ends once its list was painted and put on the screen. What the window read while a step was set up
 //   (the whole list before a search or a selection) the reference reads before it too, untimed;
 // - page-downs and End: from the keys of the sort's query, each page shown, its rows read by
 //   key as the list reads them (a page inside the block read last reads nothing), then the
@@ -269,12 +269,10 @@ public:
         surface_ = surface;
         firstRow_ = firstRow;
     }
-    int paints = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        ++paints;
         if (!table_) return;
         const Surface& s = *surface_;
         QPainter p(this);
@@ -321,17 +319,20 @@ public:
         layout->addWidget(&list_, 0, Qt::AlignLeft);
         layout->addWidget(&count_);
         layout->addStretch(1);
+        show();  // exposed by the time the first reference runs
     }
     // Shows `table` from `firstRow` (-1: its last screen) and the number of its rows.
     void showRows(const RawTable& table, const Surface& surface, int firstRow, int rows)
     {
         list_.setRows(&table, &surface, firstRow < 0 ? std::max(0, table.rows() - surface.rows) : firstRow);
         if (list_.size() != surface.size) list_.setFixedSize(surface.size);
-        if (!isVisible()) show();
         count_.setText(QStringLiteral("Dateien: %1").arg(rows));
-        const int mark = list_.paints;
         list_.update();
-        while (list_.paints == mark) QApplication::processEvents();
+        // Laid out and painted as the event loop would do it on its next turn, handling only
+        // the reference window's own events: what the main window left for later is not the
+        // reference's to handle.
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
         list_.setRows(nullptr, nullptr, 0);
     }
 
