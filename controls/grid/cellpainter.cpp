@@ -49,6 +49,15 @@ void DrawCellFrame(tv::HandleId hdc, const tv::Rect& r, int32_t edgeStyle, tv::H
     DrawEdge(hdc, e, edge, flags);
 }
 
+bool CellShowsOnlyItsBrush(const CellPaint& cell)
+{
+    // DrawCellFrame draws an edge only with a style and sides; a custom-brush border always
+    // paints its border brush.
+    const bool border = cell.edgeStyle == kEdgeCustomBrush || (cell.edgeStyle != 0 && cell.edgeMode != 0);
+    return !border && cell.extraDivider == 0 && !cell.focus && cell.text.isEmpty() && !cell.icons.list
+           && cell.icons.numbers.empty() && !cell.invert;
+}
+
 void DrawCellContent(tv::HandleId hdc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& cell)
 {
     using namespace tv;

@@ -50,4 +50,8 @@ struct CellPaint {
 // lines lie stays free), and an inversion of the whole cell.
 void DrawCellContent(tv::HandleId hdc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& cell);
 
+// Whether DrawCellContent paints nothing of `cell` but its background brush: no border, line,
+// frame, icon, text or inversion.
+bool CellShowsOnlyItsBrush(const CellPaint& cell);
+
 } // namespace vantile

@@ -387,8 +387,7 @@ bool ListView::paintEmptyRow(tv::HandleId dc, int32_t slot, int32_t rh)
         p.edgeMode = e.borderType;
         p.extraDivider = e.edge;
         DrawCellContent(dc, e.left, 0, e.right, rh - 1, p);
-        background = background && p.brush == normal_.brush && p.extraDivider == 0
-                     && (p.edgeStyle == 0 || (p.edgeStyle != kEdgeCustomBrush && p.edgeMode == 0));
+        background = background && p.brush == normal_.brush && CellShowsOnlyItsBrush(p);
     }
     return background;
 }

@@ -222,5 +222,35 @@ TEST(CellPainter, InvertAndFocusFrame)
     EXPECT_EQ(d.at(41, 8), kWhite);
 }
 
+// A cell told to show only its brush leaves a white cell white; every other one draws something.
+TEST(CellPainter, OnlyACellWithoutBorderLineFrameTextOrInversionShowsOnlyItsBrush)
+{
+    struct Case {
+        const char* name;
+        bool onlyBrush;
+        void (*set)(CellPaint&);
+    };
+    const Case cases[] = {
+        {"background alone", true, [](CellPaint&) {}},
+        {"an edge style without sides", true, [](CellPaint& p) { p.edgeStyle = vtl3DEdgeRaised; }},
+        {"a raised edge", false, [](CellPaint& p) { p.edgeStyle = vtl3DEdgeRaised; p.edgeMode = vtlBdrRect; }},
+        {"a line border", false, [](CellPaint& p) { p.edgeStyle = vtl2dGrayLine; p.edgeMode = vtlBdrRect; }},
+        {"an extra line", false, [](CellPaint& p) { p.extraDivider = tv::BF_LEFT; }},
+        {"the focus frame", false, [](CellPaint& p) { p.focus = true; }},
+        {"text", false, [](CellPaint& p) { p.text = QStringLiteral("Text"); }},
+        {"an inversion", false, [](CellPaint& p) { p.invert = true; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        CellPaint p;
+        p.brush = c.white->Handle();
+        k.set(p);
+        EXPECT_EQ(CellShowsOnlyItsBrush(p), k.onlyBrush);
+        DrawCellContent(c.bmp.hdc(), 10, 2, 40, 15, p);
+        EXPECT_EQ(c.firstInk(0, 23) == -1, k.onlyBrush);
+    }
+}
+
 } // namespace
 } // namespace vantile

@@ -113,9 +113,8 @@ TEST_F(ListViewTest, EmptyRowsWithoutLinesLeaveNothingOfTheRowsBefore)
 {
     auto* sv = lv->ScrollWnd();
     lv->EmptyRows = true;
-    lv->setHighlightColor(0x00FF00);
     fill(20);
-    lv->SetBookmark(11);   // the half row at the bottom, in green
+    lv->SetBookmark(11);   // the half row at the bottom, selected
     sv->RedrawItems();
     const tv::ColorRef window = tv::GetSysColor(tv::COLOR_WINDOW);
     auto others = [&] {
