@@ -20,14 +20,16 @@
 //   of the window's list's size that paints, in its paint event, the header band with the
 //   captions and the rows in the columns the list shows, where it shows them, above a line
 //   with the number of rows read, as the main window shows the number of files listed. Like
-//   the window's step, the reference's ends once its list was painted and put on the screen. What the window read while a step was set up
-//   (the whole list before a search or a selection) the reference reads before it too, untimed;
+//   the window's step, the reference's ends once its list was painted and put on the screen.
+//   What the window read while a step was set up (the whole list before a search or a
+//   selection) the reference reads before it too, untimed;
 // - page-downs and End: from the keys of the sort's query, each page shown, its rows read by
 //   key as the list reads them (a page inside the block read last reads nothing), then the
 //   last screen.
 // Every run of a step is followed at once by its reference's, so that the load of a shared
 // machine falls on both alike; the views run in turn, each from the one before, and so do
-// their references, so that each finds the caches as the view before it left them.
+// their references. (A step of the window thus starts after the reference of the step before,
+// a reference after the window's run of its own step.)
 // With MAINWINDOW_BENCH_WHOLE set, each step also gets the former reference, which reads every
 // row of every query into arrays and paints the first screen from them ("_whole_reference"):
 // it shows what reading keys first gains, not how close the window comes to the machine.
@@ -576,14 +578,7 @@ private:
         if (firstRow < 0) firstRow = std::max(0, total - surface.rows);
         const int lastRow = std::min(firstRow + surface.rows, total) - 1;
         if (block_.result != &result || firstRow < block_.first || lastRow > block_.last) {
-            const auto even = [](double v) { return int(std::nearbyint(v)); };  // halves to the even neighbour
-            const int n = even(2.0 * surface.size.height() / surface.rowHeight);
-            const int m = even((lastRow - firstRow + 1) / 2.0) + firstRow;
-            int first = m - even((n - 1) / 2.0), last = even((n - 1) / 2.0) + m;
-            if (first >= 0 && last > total - 1) first -= last - total;
-            if (first < 0) last += -first;
-            first = std::max(first, 0);
-            last = std::min(last, total - 1);
+            const auto [first, last] = RowBlockAround(firstRow, lastRow, total, surface.size.height(), surface.rowHeight);
             block_.result = &result;
             block_.first = first;
             block_.last = last;

@@ -663,22 +663,25 @@ bool SimpleReport::LoadPending(bool force)
 
 // ---- row cache -----------------------------------------------------------------------------
 
+RowBlock RowBlockAround(int32_t startIndex, int32_t endIndex, int32_t rows, int32_t gridHeight, int32_t rowHeight)
+{
+    const int32_t n = roundEven(2.0 * gridHeight / rowHeight);
+    const int32_t m = roundEven((endIndex - startIndex + 1) / 2.0) + startIndex;
+    int32_t first = m - roundEven((n - 1) / 2.0);
+    int32_t last = roundEven((n - 1) / 2.0) + m;
+    if (first >= 0 && last > rows - 1) first -= last - rows;
+    if (first < 0) last += -first;
+    return {std::max(first, 0), std::min(last, rows - 1)};
+}
+
 void SimpleReport::onFetchData(int32_t startIndex, int32_t endIndex, int32_t& cachePos, Variant& block)
 {
     if (!rs_ || rs_->RecordCount() == 0) return;
     if (const VariantArray* a = block.array();
         a && a->dims() == 2 && startIndex >= a->lbound(2) && endIndex <= a->ubound(2))
         return;
-    const int32_t rowHeight = std::max(1, grid_->RowHeight());
-    const int32_t n = roundEven(2.0 * grid_->height() / rowHeight);
-    const int32_t m = roundEven((endIndex - startIndex + 1) / 2.0) + startIndex;
-    int32_t first = m - roundEven((n - 1) / 2.0);
-    int32_t last = roundEven((n - 1) / 2.0) + m;
-    const int32_t rows = grid_->RowCount();
-    if (first >= 0 && last > rows - 1) first -= last - rows;
-    if (first < 0) last += -first;
-    first = std::max(first, 0);
-    last = std::min(last, rows - 1);
+    const auto [first, last] =
+        RowBlockAround(startIndex, endIndex, grid_->RowCount(), grid_->height(), std::max(1, grid_->RowHeight()));
     if (rs_->SetAbsolutePosition(first)) return;
     cachePos = first;
     block = Variant(rs_->GetRows(last - first + 1));

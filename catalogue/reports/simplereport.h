@@ -45,6 +45,14 @@ struct cListItem {
     QString Text;
 };
 
+// The rows a report reads to show rows `startIndex` to `endIndex` of its `rows`: a block of
+// about twice the rows its grid (`gridHeight` pixels, rows of `rowHeight`) shows, centred on
+// them and kept inside the list.
+struct RowBlock {
+    int32_t first, last;
+};
+RowBlock RowBlockAround(int32_t startIndex, int32_t endIndex, int32_t rows, int32_t gridHeight, int32_t rowHeight);
+
 class SimpleReport : public QWidget {
     Q_OBJECT
 public:
