@@ -26,10 +26,13 @@
 // - page-downs and End: from the keys of the sort's query, each page shown, its rows read by
 //   key as the list reads them (a page inside the block read last reads nothing), then the
 //   last screen.
-// Every run of a step is followed at once by its reference's, so that the load of a shared
-// machine falls on both alike; the views run in turn, each from the one before, and so do
-// their references. (A step of the window thus starts after the reference of the step before,
-// a reference after the window's run of its own step.)
+// Every run of a step and its reference's follow each other at once, so that the load of a
+// shared machine falls on both alike; the views run in turn, each from the one before. Which
+// of the two goes first changes every second run (window first in runs 1, 2, 5, 6 ..., the
+// reference in runs 3, 4, 7, 8 ..., with what the window read and showed in its run two
+// before, which must be what it reads again): each side then starts as often after the other
+// side's run of the step before as after its own, and neither always finds the caches warm
+// from the other's run of the same step.
 // With MAINWINDOW_BENCH_WHOLE set, each step also gets the former reference, which reads every
 // row of every query into arrays and paints the first screen from them ("_whole_reference"):
 // it shows what reading keys first gains, not how close the window comes to the machine.
@@ -91,6 +94,7 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -347,6 +351,7 @@ private:
 struct Query {
     QString sql;
     std::vector<QVariant> parameters;
+    bool operator==(const Query& other) const { return sql == other.sql && parameters == other.parameters; }
 };
 std::vector<Query> gQueries;
 int gQueriesRead = 0;  // with repeats
@@ -651,24 +656,43 @@ private:
     {
         std::vector<std::vector<Timing>> timings(g.steps.size());
         std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size());
+        // What the window read in each step, and the list it showed, by the parity of the run
+        // (a sort changes its direction every run): a reference that goes first takes them
+        // from the window's run two before.
+        struct Seen {
+            std::vector<Query> queries;
+            Surface surface;
+        };
+        std::vector<std::array<Seen, 2>> seen(g.steps.size());
         for (int i = 0; i < runs; ++i)
             for (size_t s = 0; s < g.steps.size(); ++s) {
                 const Step& step = g.steps[s];
+                Seen& last = seen[s][size_t(i % 2)];
                 gQueries.clear();
                 step.prepare(i);
                 settle();
                 const std::vector<Query> before = gQueries;
+                const bool referenceFirst = (i / 2) % 2 == 1;
+                if (referenceFirst) {
+                    references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens));
+                    settle();  // what the reference left for the event loop is not the window's work
+                }
                 gQueries.clear();
                 timings[s].push_back(timeStep(*step.watch, [&] { step.act(i); }));
-                const std::vector<Query> queries = gQueries;
-                const Surface surface = surfaceOf(step.grid());
+                if (referenceFirst) {
+                    // The reference did the work this run of the window did, or its figure is void.
+                    if (gQueries != last.queries)
+                        fail(step.name + ": the window read otherwise than in its run before the last");
+                    continue;
+                }
+                last = {gQueries, surfaceOf(step.grid())};
                 std::vector<int> rowCounts;
-                references[s].push_back(referenceOnce(before, queries, surface, step.opens, &rowCounts));
+                references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens, &rowCounts));
                 // The list's rows come from one of the queries: the reference read as many.
                 const int shown = step.grid()->RowCount();
                 if (i == 0 && std::find(rowCounts.begin(), rowCounts.end(), shown) == rowCounts.end())
                     fail(step.name + ": the window shows " + std::to_string(shown) + " rows, no query of the reference read as many");
-                if (whole_) wholes[s].push_back(wholeReference(queries, surface));
+                if (whole_) wholes[s].push_back(wholeReference(last.queries, last.surface));
             }
         if (g.after) g.after();
         for (size_t s = 0; s < g.steps.size(); ++s) {
