@@ -92,9 +92,10 @@ namespace {
 // the first large read of every catalogue opened a third of its time.
 class Worker {
 public:
+    static constexpr std::chrono::microseconds kWatchedAwake{300};
     struct Job {
         std::function<void()> work;
-        bool done = false;
+        std::atomic<bool> done{false};
     };
 
     // Never ends: a connection closed by a static's destructor at exit still finds it.
@@ -120,11 +121,15 @@ public:
         std::lock_guard lock(mutex_);
         return job.done;
     }
-    // Waits at most `ms` (negative: until it is done); whether it is done.
+    // Waits at most `ms` (negative: until it is done); whether it is done. A thread put to
+    // sleep takes a tenth of a millisecond and more to wake, as long as a short read takes:
+    // the first moments are watched awake, giving the processor away between looks.
     bool wait(const Job& job, int ms = -1)
     {
+        const auto awake = std::chrono::steady_clock::now() + kWatchedAwake;
+        while (!job.done && std::chrono::steady_clock::now() < awake) std::this_thread::yield();
         std::unique_lock lock(mutex_);
-        const auto done = [&job] { return job.done; };
+        const auto done = [&job] { return job.done.load(); };
         if (ms < 0) {
             changed_.wait(lock, done);
             return true;
