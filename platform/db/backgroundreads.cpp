@@ -112,9 +112,21 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(job);
+            ++queued_;
         }
         changed_.notify_all();
         return job;
+    }
+    // Wakes the thread, should it sleep, to watch awake for `within` for a job about to come:
+    // the asking thread prepares it meanwhile, instead of waiting for the wake afterwards.
+    void expect(std::chrono::microseconds within)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            expected_ = true;
+            expectedUntil_ = std::chrono::steady_clock::now() + within;
+        }
+        changed_.notify_all();
     }
     bool finished(const Job& job)
     {
@@ -143,9 +155,20 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return !queue_.empty(); });
+            changed_.wait(lock, [this] { return !queue_.empty() || expected_; });
+            if (queue_.empty()) {
+                // A read was announced: its job is watched for awake, as the asking thread
+                // watches for its end, for as long as the announcement holds.
+                expected_ = false;
+                const auto until = expectedUntil_;
+                lock.unlock();
+                while (queued_ == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+                lock.lock();
+                continue;
+            }
             const std::shared_ptr<Job> job = queue_.front();
             queue_.pop_front();
+            --queued_;
             lock.unlock();
             job->work();
             lock.lock();
@@ -157,6 +180,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> queue_;
+    std::atomic<int> queued_{0};
+    bool expected_ = false;
+    std::chrono::steady_clock::time_point expectedUntil_;
     std::thread thread_;  // last: starts once the rest is there
 };
 
@@ -225,6 +251,12 @@ BackgroundReader::~BackgroundReader()
     worker.wait(*closed);
 }
 
+void BackgroundReader::expect()
+{
+    // Long enough for a list's text to be looked at and planned before its keys are read.
+    if (!state_->openFailed) Worker::instance().expect(std::chrono::milliseconds(1));
+}
+
 BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const JetSql& sql,
                                                 const std::vector<Variant>& parameters, const RowSink& row)
 {
@@ -250,13 +282,29 @@ BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const
 
 // ---- reads ----
 
+namespace {
+
+// The reader a read asked of `connection` now would run on; null when it runs where asked.
+BackgroundReader* backgroundReaderOf(DbConnection& connection)
+{
+    if (!BackgroundReadsOn() || gWaiting > 0 || gWhereAsked > 0 || !connection.IsOpen() || connection.InTransaction())
+        return nullptr;
+    return connection.Reader();
+}
+
+} // namespace
+
+void ExpectRead(DbConnection& connection)
+{
+    if (BackgroundReader* reader = backgroundReaderOf(connection)) reader->expect();
+}
+
 DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetSql& sql,
                  const std::vector<Variant>& parameters, const RowSink& row, const RowsStartOver& startOver,
                  bool* prepared)
 {
     if (prepared) *prepared = true;
-    if (BackgroundReadsOn() && gWaiting == 0 && gWhereAsked == 0 && connection.IsOpen() && !connection.InTransaction())
-        if (BackgroundReader* reader = connection.Reader()) {
+    if (BackgroundReader* reader = backgroundReaderOf(connection)) {
             const BackgroundReader::Outcome o = reader->run(sqliteText, sql, parameters, row);
             if (o.ran && !o.error) return {};
             if (o.ran) {

@@ -61,6 +61,11 @@ DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetS
                  const std::vector<Variant>& parameters, const RowSink& row, const RowsStartOver& startOver,
                  bool* prepared = nullptr);
 
+// Announces a read of `connection` about to be asked (a list's keys, once its text is looked
+// at): where it would run in the background, the reader thread wakes meanwhile, and a short
+// read is not held up by the wake. Nothing else changes; no read need follow.
+void ExpectRead(DbConnection& connection);
+
 // Tests: asked on the reader thread before each row a background read steps to; true fails the
 // read there, as a disk error would. None by default.
 void SetBackgroundRowFault(std::function<bool()> fault);
@@ -81,6 +86,8 @@ public:
     };
     Outcome run(const QString& sqliteText, const JetSql& sql, const std::vector<Variant>& parameters,
                 const RowSink& row);
+    // A read is about to be asked: the reader thread wakes now, not once it is asked.
+    void expect();
 
 private:
     struct State;

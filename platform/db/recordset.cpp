@@ -181,6 +181,8 @@ DbError Recordset::load()
 {
     if (!sql_.error.isEmpty()) return fail(MakeDbError(dbErrSyntax, sql_.error));
     keyed_.reset();
+    // Its rows are read next, maybe on the second connection, whose thread wakes meanwhile.
+    if (!(options_ & dbAppendOnly)) ExpectRead(*connection_);
     DbError error;
     sqlite3_stmt* stmt = connection_->Prepare(sql_.sql, &error);
     if (!stmt) return fail(error);
