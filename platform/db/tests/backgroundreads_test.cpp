@@ -185,3 +185,17 @@ TEST_F(BackgroundReads, AListWithoutRowsIsReadOnce)
     EXPECT_EQ(few->RecordCount(), 9);
     EXPECT_EQ(waits, 2);
 }
+
+// A recordset wakes the reader thread before it reads; one whose text the engine refuses never
+// reads, and the thread, awake for nothing, still takes the reads asked after it, at once and
+// once its watch ran out.
+TEST_F(BackgroundReads, AReadAnnouncedButNeverAskedHoldsUpNoLaterRead)
+{
+    for (const auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
+        EXPECT_FALSE(db->OpenRecordset(QStringLiteral("SELECT Nothing FROM Nowhere")));
+        std::this_thread::sleep_for(pause);
+        waits = 0;
+        EXPECT_EQ(count(QStringLiteral("SELECT ID FROM Files WHERE ID > 1000")), 2000);
+        EXPECT_GE(waits, 1);  // read in the background, not where asked
+    }
+}
