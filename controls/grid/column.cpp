@@ -3,6 +3,7 @@
 #include "cells.h"
 #include "columngroup.h"
 #include "columns.h"
+#include "layoutnumber.h"
 
 #include <algorithm>
 #include <optional>
@@ -159,18 +160,19 @@ void Column::ApplyLayoutText(const QString& text)
     // application of the written layout would give them other places. (Its place inside its
     // group is the set's to restore: see Columns::SetLayout.)
     if (hidden_ == vtlHiddenAllways) return;
-    const QStringList fields = text.split(QLatin1Char(';'));
     // A shown column that the text hides takes its width and place first: a hidden column
     // ignores both, and a layout applied to a new set of columns would lose them otherwise.
     std::optional<int32_t> hideAtEnd;
     std::optional<int32_t> width;
-    for (const QString& field : fields) {
-        const QStringList nameValue = field.split(QLatin1Char('='));
-        if (nameValue.size() < 2) continue;
+    for (const QStringView field : QStringView(text).split(u';')) {
+        // "name=value", the value ending at a further "=".
+        const qsizetype equals = field.indexOf(u'=');
+        if (equals < 0) continue;
+        const QStringView rest = field.mid(equals + 1);
         bool ok = false;
-        const int32_t value = tv::Variant(nameValue[1]).toLong(&ok);
+        const int32_t value = LayoutNumber(rest.left(rest.indexOf(u'=')), &ok);
         if (!ok) continue;
-        const QString& name = nameValue[0];
+        const QStringView name = field.left(equals);
         auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
         if (is("Width")) {
             width = value;

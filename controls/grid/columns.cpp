@@ -1,4 +1,5 @@
 #include "columns.h"
+#include "layoutnumber.h"
 
 #include "platform/gui/gdi.h"
 
@@ -211,7 +212,9 @@ bool LayoutField(const QString& entry, QLatin1String name, int16_t* value)
     const int start = at + name.size();
     const int end = entry.indexOf(QLatin1Char(';'), start);
     bool ok = false;
-    *value = tv::Variant(entry.mid(start, end < 0 ? -1 : end - start)).toInt(&ok);
+    const int32_t number = LayoutNumber(QStringView(entry).mid(start, end < 0 ? -1 : end - start), &ok);
+    ok = ok && number >= -32768 && number <= 32767;
+    *value = ok ? int16_t(number) : 0;
     return ok;
 }
 

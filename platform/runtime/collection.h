@@ -23,7 +23,8 @@ public:
     // Fails when the key exists already or a position is out of range.
     bool add(T item, const QString& key = QString(), int before = 0, int after = 0)
     {
-        if (!key.isEmpty() && keyExists(key)) return false;
+        QString folded = foldKey(key);
+        if (!key.isEmpty() && indexOfFolded(folded) >= 0) return false;
         size_t pos = items_.size();
         if (before > 0) {
             if (before > count()) return false;
@@ -32,7 +33,7 @@ public:
             if (after > count()) return false;
             pos = size_t(after);
         }
-        items_.insert(items_.begin() + std::ptrdiff_t(pos), Entry{key, std::move(item), foldKey(key)});
+        items_.insert(items_.begin() + std::ptrdiff_t(pos), Entry{key, std::move(item), std::move(folded)});
         return true;
     }
 
@@ -87,10 +88,9 @@ public:
     auto end() const { return items_.end(); }
 
 private:
-    int indexOf(const QString& key) const
+    int indexOf(const QString& key) const { return key.isEmpty() ? -1 : indexOfFolded(foldKey(key)); }
+    int indexOfFolded(const QString& f) const
     {
-        if (key.isEmpty()) return -1;
-        const QString f = foldKey(key);
         for (size_t i = 0; i < items_.size(); ++i)
             if (!items_[i].key.isEmpty() && items_[i].folded == f) return int(i);
         return -1;

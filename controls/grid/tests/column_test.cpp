@@ -1,4 +1,5 @@
 #include "gridfixture.h"
+#include "controls/grid/layoutnumber.h"
 
 using namespace vantile;
 
@@ -168,5 +169,18 @@ TEST_F(ColumnTest, GroupItemsVisibilityAndHitTest)
     for (const auto& c : kCases) {
         auto hit = g->HitTest(c.x);
         EXPECT_EQ(hit ? hit->Key() : QString(), c.key ? QString(c.key) : QString()) << c.x;
+    }
+}
+
+// A layout's numbers read as a Variant converts them, whether plain or not.
+TEST(LayoutNumberTest, ReadsEveryTextAsAVariantConvertsIt)
+{
+    for (const char* text : {"0", "120", "-1", "007", "-0", "999999999", "2147483647", "-2147483648", "12.5", "13.5",
+                             "1e3", " 12", "12 ", "", "-", "12a", "--1", "2147483648", "&H10"}) {
+        bool expectedOk = false, ok = false;
+        const int32_t expected = tv::Variant(QString::fromLatin1(text)).toLong(&expectedOk);
+        const int32_t value = LayoutNumber(QString::fromLatin1(text), &ok);
+        EXPECT_EQ(ok, expectedOk) << text;
+        EXPECT_EQ(value, expected) << text;
     }
 }
