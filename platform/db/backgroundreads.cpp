@@ -305,19 +305,19 @@ DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetS
 {
     if (prepared) *prepared = true;
     if (BackgroundReader* reader = backgroundReaderOf(connection)) {
-            const BackgroundReader::Outcome o = reader->run(sqliteText, sql, parameters, row);
-            if (o.ran && !o.error) return {};
-            if (o.ran) {
-                // Damage met by the second connection is the file's, as on the first, which
-                // would read the same pages; and a reader ended by the connection's closing
-                // leaves nothing to read on.
-                connection.NoteError(o.error);
-                if (IsDamageError(o.error) || !connection.IsOpen()) return o.error;
-                // Any other failure of the second connection is its own: the asking one reads
-                // the rows again.
-                if (startOver) startOver();
-            }
+        const BackgroundReader::Outcome o = reader->run(sqliteText, sql, parameters, row);
+        if (o.ran && !o.error) return {};
+        if (o.ran) {
+            // Damage met by the second connection is the file's, as on the first, which
+            // would read the same pages; and a reader ended by the connection's closing
+            // leaves nothing to read on.
+            connection.NoteError(o.error);
+            if (IsDamageError(o.error) || !connection.IsOpen()) return o.error;
+            // Any other failure of the second connection is its own: the asking one reads
+            // the rows again.
+            if (startOver) startOver();
         }
+    }
     DbError error;
     sqlite3_stmt* stmt = connection.Prepare(sqliteText, &error);
     if (!stmt) {
