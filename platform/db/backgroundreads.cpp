@@ -4,6 +4,8 @@
 #include "engine.h"
 #include "filecheck.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -200,16 +202,18 @@ struct BackgroundReader::State {
         Outcome o;
         sqlite3* handle = db;
         if (!handle || closing) return o;
-        const QByteArray text = utf8(sqliteText);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-            sqlite3_finalize(stmt);
-            return o;
-        }
-        // A text the second connection could prepare but would write with is not read here.
-        if (!sqlite3_stmt_readonly(stmt)) {
-            sqlite3_finalize(stmt);
-            return o;
+        sqlite3_stmt* stmt = statements.take(sqliteText);
+        if (!stmt) {
+            const QByteArray text = utf8(sqliteText);
+            if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+                sqlite3_finalize(stmt);
+                return o;
+            }
+            // A text the second connection could prepare but would write with is not read here.
+            if (!sqlite3_stmt_readonly(stmt)) {
+                sqlite3_finalize(stmt);
+                return o;
+            }
         }
         o.ran = true;
         if (const auto& fault = rowFault()) {
@@ -222,9 +226,32 @@ struct BackgroundReader::State {
         } else {
             o.error = stepRows(handle, stmt, sql, parameters, row);
         }
-        sqlite3_finalize(stmt);
+        keep(sqliteText, stmt, !o.error);
         return o;
     }
+
+    // A statement read to its end waits, reset, for its text to be read again (a list shown
+    // again, a view switched back to): as on the first connection, the engine need not
+    // prepare it anew. One that failed is dropped.
+    void keep(const QString& sqliteText, sqlite3_stmt* stmt, bool ok)
+    {
+        if (!ok || sqlite3_reset(stmt) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_clear_bindings(stmt);
+        if (statements.size() >= kKeptStatements) finalizeStatements();
+        statements.insert(sqliteText, stmt);
+    }
+    void finalizeStatements()
+    {
+        for (sqlite3_stmt* kept : std::as_const(statements)) sqlite3_finalize(kept);
+        statements.clear();
+    }
+
+    // Used on the worker only, as the handle is.
+    static constexpr qsizetype kKeptStatements = 32;
+    QHash<QString, sqlite3_stmt*> statements;
 };
 
 BackgroundReader::BackgroundReader(const DbConnection& owner) : state_(std::make_shared<State>())
@@ -246,6 +273,7 @@ BackgroundReader::~BackgroundReader()
     if (sqlite3* handle = state_->db) sqlite3_interrupt(handle);
     Worker& worker = Worker::instance();
     const auto closed = worker.post([s = state_] {
+        s->finalizeStatements();
         if (sqlite3* handle = s->db.exchange(nullptr)) sqlite3_close_v2(handle);
     });
     worker.wait(*closed);

@@ -199,3 +199,25 @@ TEST_F(BackgroundReads, AReadAnnouncedButNeverAskedHoldsUpNoLaterRead)
         EXPECT_GE(waits, 1);  // read in the background, not where asked
     }
 }
+
+// The second connection keeps what it prepared for the next read of the same text; that read
+// still sees the rows the file holds by then, and the engine's new ways to them.
+TEST_F(BackgroundReads, AListReadAgainSeesTheFileAsItIsNow)
+{
+    const QString text = QStringLiteral("SELECT * FROM Files WHERE ID > 2990 ORDER BY ID");
+    auto read = [&](int rows, int32_t lastId) {
+        waits = 0;
+        auto rs = db->OpenRecordset(text);
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->RecordCount(), rows);
+        EXPECT_GE(waits, 1);  // read in the background
+        rs->MoveLast();
+        EXPECT_EQ(rs->Fields(0).Value().toLong(), lastId);
+    };
+    read(10, 3000);
+    run("INSERT INTO Files VALUES (5000, 'NEU.ATR')");
+    read(11, 5000);
+    run("CREATE INDEX FilesByName ON Files (tFile)");
+    run("DELETE FROM Files WHERE ID = 2995");
+    read(10, 5000);
+}
