@@ -34,7 +34,8 @@
 // side's run of the step before as after its own, and neither always finds the caches warm
 // from the other's run of the same step.
 // With MAINWINDOW_BENCH_WHOLE set, each step also gets the former reference, which reads every
-// row of every query into arrays and paints the first screen from them ("_whole_reference"):
+// row of every query into arrays and paints the first screen from them ("_whole_reference",
+// after the window in the runs the window goes first):
 // it shows what reading keys first gains, not how close the window comes to the machine.
 //
 // The window reads as the program does: large reads run on its second connection while the

@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tv {
 
@@ -125,16 +126,11 @@ public:
     {
         {
             std::lock_guard lock(mutex_);
-            expected_ = true;
             expectedUntil_ = std::chrono::steady_clock::now() + within;
         }
         changed_.notify_all();
     }
-    bool finished(const Job& job)
-    {
-        std::lock_guard lock(mutex_);
-        return job.done;
-    }
+    bool finished(const Job& job) const { return job.done; }
     // Waits at most `ms` (negative: until it is done); whether it is done. A thread put to
     // sleep takes a tenth of a millisecond and more to wake, as long as a short read takes:
     // the first moments are watched awake, giving the processor away between looks.
@@ -157,12 +153,11 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return !queue_.empty() || expected_; });
+            changed_.wait(lock, [this] { return !queue_.empty() || expectedUntil_ > std::chrono::steady_clock::now(); });
             if (queue_.empty()) {
                 // A read was announced: its job is watched for awake, as the asking thread
                 // watches for its end, for as long as the announcement holds.
-                expected_ = false;
-                const auto until = expectedUntil_;
+                const auto until = std::exchange(expectedUntil_, {});
                 lock.unlock();
                 while (queued_ == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
                 lock.lock();
@@ -182,9 +177,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> queue_;
-    std::atomic<int> queued_{0};
-    bool expected_ = false;
-    std::chrono::steady_clock::time_point expectedUntil_;
+    std::atomic<int> queued_{0};  // the queue's length, watched without the lock
+    std::chrono::steady_clock::time_point expectedUntil_;  // a job is expected until then
     std::thread thread_;  // last: starts once the rest is there
 };
 
