@@ -25,6 +25,16 @@ QPainter* Dc::painter()
         painterFont_ = -1;
         stateChanged();
     }
+    if (!fills_.empty()) {
+        // What is drawn now lands over the held fills: they go into the pixels first.
+        painter_->save();
+        painter_->resetTransform();
+        painter_->setClipping(false);
+        for (const HeldFill& f : fills_)
+            for (const QRect& r : f.area) painter_->fillRect(r, f.colour);
+        painter_->restore();
+        fills_.clear();
+    }
     if (painterFont_ != s.font) {
         painter_->setFont(currentFont());
         painterFont_ = s.font;
@@ -32,7 +42,37 @@ QPainter* Dc::painter()
     return &*painter_;
 }
 
-void Dc::flush() { painter_.reset(); }
+void Dc::settleFills()
+{
+    if (!fills_.empty()) painter();
+}
+
+void Dc::flush()
+{
+    settleFills();
+    painter_.reset();
+}
+
+bool Dc::holdFill(const QRect& logical, const QBrush& brush)
+{
+    // Small fills (a cell, a row) are drawn: text follows them at once, which would put them
+    // into the pixels anyway. A few held areas at most, so that the paint event stays simple.
+    constexpr int kMostHeld = 4;
+    if (!holdsFills || !target_ || target_->isNull() || brush.style() != Qt::SolidPattern
+        || brush.color().alpha() != 255)
+        return false;
+    QRegion area = QRegion(logical.translated(s.origin) & target_->rect());
+    if (s.clip) area &= *s.clip;
+    const QRect box = area.boundingRect();
+    if (qint64(box.width()) * box.height() < qint64(target_->width()) * target_->height() / 8) return false;
+    if (fills_.size() >= size_t(kMostHeld)) settleFills();
+    for (auto f = fills_.begin(); f != fills_.end();) {
+        f->area -= area;
+        f = f->area.isEmpty() ? fills_.erase(f) : f + 1;
+    }
+    fills_.push_back({std::move(area), brush.color()});
+    return true;
+}
 
 void Dc::stateChanged()
 {
@@ -330,10 +370,13 @@ int FillRect(HandleId hdc, const Rect& r, HandleId brush)
     Dc* dc = DcOf(hdc);
     QBrush b;
     if (!dc || !ResolveBrush(brush, b)) return 0;
-    QPainter* p = dc->painter();
-    if (!p || r.isEmpty()) return 1;
+    if (r.isEmpty()) return 1;
     const QRect q = r.toQRect();
-    p->fillRect(q, b);
+    if (!dc->holdFill(q, b)) {
+        QPainter* p = dc->painter();
+        if (!p) return 1;
+        p->fillRect(q, b);
+    }
     dc->drawn(q);
     return 1;
 }

@@ -37,12 +37,34 @@ public:
 
     // The image drawn into; a change ends the open painter.
     void setTarget(QImage* image);
-    QImage* target() const { return target_; }
+    // The target with every held fill in its pixels, for reading them.
+    QImage* target()
+    {
+        settleFills();
+        return target_;
+    }
     // The painter on the target with the clip and origin applied, begun on first use and
     // kept open between calls (drawing hundreds of cells must not pay a begin per call).
     QPainter* painter();
-    // Ends the open painter; call before reading or replacing the target's pixels.
+    // Ends the open painter and puts held fills into the pixels; call before reading or
+    // replacing the target's pixels.
     void flush();
+
+    // A surface's context may hold a large fill of one opaque colour as its area instead of
+    // filling the pixels at once: until anything draws over the target or reads it, the
+    // surface's paint event fills that area on the screen itself. A list emptied or cut
+    // short so costs one fill of its blank area, not a fill and a copy of it.
+    bool holdsFills = false;
+    struct HeldFill {
+        QRegion area;   // device coordinates
+        QColor colour;
+    };
+    const std::vector<HeldFill>& heldFills() const { return fills_; }
+    // Holds the fill of `logical` with `brush` when it is large and of one opaque colour;
+    // false when it must be drawn.
+    bool holdFill(const QRect& logical, const QBrush& brush);
+    // Ends the open painter and keeps the held fills (the surface's paint event reads both).
+    void endPainter() { painter_.reset(); }
     // Re-applies clip and origin to the open painter after a state change.
     void stateChanged();
 
@@ -57,7 +79,10 @@ public:
     std::vector<State> saved;
 
 private:
+    void settleFills();
+
     QImage* target_ = nullptr;
+    std::vector<HeldFill> fills_;
     std::optional<QPainter> painter_;
     HandleId painterFont_ = -1;
 };

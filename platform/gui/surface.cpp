@@ -19,6 +19,7 @@ OwnerDrawSurface::OwnerDrawSurface(QWidget* parent) : QWidget(parent)
     store_.fill(palette().color(QPalette::Base));
     hdc_ = CreateSurfaceDC(&store_);
     DcOf(hdc_)->onDrawn = [this](const QRect& r) { onDrawn(r); };
+    DcOf(hdc_)->holdsFills = true;
     invalid_ = QRegion(rect());
 }
 
@@ -79,9 +80,17 @@ void OwnerDrawSurface::paintEvent(QPaintEvent* e)
     inPaint_ = true;
     if (!invalid_.isEmpty()) runPaintInvalid();
     inPaint_ = false;
-    DcOf(hdc_)->flush();
+    Dc* dc = DcOf(hdc_);
+    dc->endPainter();
     QPainter p(this);
-    for (const QRect& r : e->region()) p.drawImage(r, store_, r);
+    // A held fill is filled here, on the screen; the store gets it once something draws there.
+    QRegion copied = e->region();
+    for (const Dc::HeldFill& f : dc->heldFills()) {
+        const QRegion filled = copied & f.area;
+        for (const QRect& r : filled) p.fillRect(r, f.colour);
+        copied -= filled;
+    }
+    for (const QRect& r : copied) p.drawImage(r, store_, r);
     // What the owner drew outside this paint's area reaches the screen with the next one.
     const QRegion rest = QRegion(dirty_) - e->region();
     dirty_ = QRect();

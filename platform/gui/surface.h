@@ -2,7 +2,9 @@
 
 // OwnerDrawSurface: a widget whose owner draws into it at any time, also outside a paint
 // event, through a device context that lasts. The surface owns a back-store image that plays
-// that context; what is drawn lands there and the paint event copies it to the screen.
+// that context; what is drawn lands there and the paint event copies it to the screen. A
+// large fill of one colour may stay held by the context as an area (dc.h): the paint event
+// then fills that area on the screen instead of copying it.
 //
 // Like a window's update region, the surface keeps an invalid region: areas whose pixels the
 // owner must draw again (newly exposed by a resize, or invalidated by a caller). The paint

@@ -1,0 +1,137 @@
+// A surface's context holds large fills of one colour until something draws over them or
+// reads them: whatever the order of drawing, the screen and the store must show what a plain
+// memory context shows after the same calls.
+
+#include "platform/gui/dc.h"
+#include "platform/gui/gdiobject.h"
+#include "platform/gui/surface.h"
+#include "platform/gui/textedge.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tv;
+
+namespace {
+
+constexpr int W = 160, H = 100;
+
+struct Brushes {
+    HandleId red = CreateSolidBrush(RGB(255, 0, 0));
+    HandleId green = CreateSolidBrush(RGB(0, 160, 0));
+    HandleId blue = CreateSolidBrush(RGB(0, 0, 255));
+    HandleId pattern = FocusPatternBrush();  // the program's own: not to be deleted
+    ~Brushes()
+    {
+        for (HandleId b : {red, green, blue}) DeleteObject(b);
+    }
+};
+
+// The calls of one case, made on a context of W x H.
+using Drawing = std::function<void(HandleId hdc, const Brushes& b)>;
+
+QImage onMemory(const Drawing& draw, const Brushes& b)
+{
+    const HandleId bmp = CreateBitmap(W, H);
+    const HandleId dc = CreateCompatibleDC();
+    SelectObject(dc, bmp);
+    FillRect(dc, {0, 0, W, H}, COLOR_WINDOW + 1);
+    draw(dc, b);
+    DeleteDC(dc);
+    const QImage image = BitmapImage(bmp)->convertToFormat(QImage::Format_RGB32);
+    DeleteObject(bmp);
+    return image;
+}
+
+TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
+{
+    const Brushes b;
+    const struct Case {
+        const char* name;
+        Drawing draw;
+    } cases[] = {
+        {"one large fill", [](HandleId dc, const Brushes& brush) { FillRect(dc, {0, 20, W, H}, brush.red); }},
+        {"text over a large fill",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, H}, brush.red);
+             SetBkMode(dc, TRANSPARENT);
+             Rect r{10, 30, W, 50};
+             DrawText(dc, QStringLiteral("Dateien: 0/100000"), r, 0);
+         }},
+        {"a small fill is drawn at once, over a held one",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, H}, brush.red);
+             FillRect(dc, {5, 5, 15, 15}, brush.blue);
+         }},
+        {"later large fills cover earlier ones where they overlap",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, 80}, brush.red);
+             FillRect(dc, {40, 20, W, H}, brush.green);
+             FillRect(dc, {0, 50, 120, H}, brush.blue);
+         }},
+        {"more large fills than are held",
+         [](HandleId dc, const Brushes& brush) {
+             for (int i = 0; i < 7; ++i)
+                 FillRect(dc, {i * 10, i * 5, W - i * 5, H}, i % 2 ? brush.green : brush.red);
+         }},
+        {"a fill within a clip region, at a moved origin",
+         [](HandleId dc, const Brushes& brush) {
+             const HandleId clip = CreateRectRgn(10, 10, 110, 90);
+             SelectClipRgn(dc, clip);
+             DeleteObject(clip);
+             SetViewportOrgEx(dc, 20, 5);
+             FillRect(dc, {-20, -5, W, H}, brush.red);
+             SetViewportOrgEx(dc, 0, 0);
+             SelectClipRgn(dc, 0);
+         }},
+        {"a patterned fill is never held",
+         [](HandleId dc, const Brushes& brush) { FillRect(dc, {0, 0, W, H}, brush.pattern); }},
+        {"scrolling moves held pixels",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, 60}, brush.red);
+             ScrollDC(dc, 0, 30, nullptr, nullptr, 0, nullptr);
+         }},
+        {"a blit within the context reads held pixels",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, 50}, brush.green);
+             BitBlt(dc, 0, 60, 40, 30, dc, 0, 0, SRCCOPY);
+         }},
+        {"a blit to another context and a pixel read see held pixels",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, 50}, brush.green);
+             const HandleId bmp = CreateBitmap(40, 30);
+             const HandleId other = CreateCompatibleDC();
+             SelectObject(other, bmp);
+             BitBlt(other, 0, 0, 40, 30, dc, 0, 0, SRCCOPY);
+             FillRect(dc, {0, 0, W, 50}, brush.red);
+             BitBlt(dc, 0, 60, 40, 30, other, 0, 0, SRCCOPY);
+             DeleteDC(other);
+             DeleteObject(bmp);
+             FillRect(dc, {100, 0, W, H}, brush.blue);
+             SetPixel(dc, 50, 60, GetPixel(dc, 120, 10));
+         }},
+        {"an inversion reads held pixels",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, H}, brush.blue);
+             InvertRect(dc, {10, 10, 50, 50});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = onMemory(c.draw, b);
+        OwnerDrawSurface surface;
+        surface.resize(W, H);
+        surface.syncBackStore();
+        surface.paintNow();  // the surface's first paint, of its base colour
+        // Where a case leaves the base, both must show the same base.
+        ASSERT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32), onMemory([](HandleId, const Brushes&) {}, b));
+        c.draw(surface.hdc(), b);
+        // The paint event shows held fills on the screen without putting them in the store.
+        EXPECT_EQ(surface.grab().toImage().convertToFormat(QImage::Format_RGB32), expected) << "on the screen";
+        EXPECT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32), expected) << "in the store";
+    }
+}
+
+} // namespace
