@@ -21,6 +21,7 @@
 #include "platform/gui/eventwait.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/statuspanel.h"
 #include "frmmainfilter.h"
 #include "previewpane.h"
 #include "searchpane.h"
@@ -29,7 +30,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QCloseEvent>
@@ -87,10 +87,10 @@ frmMain::~frmMain() { SetCatalogueDamagedHandler(nullptr); }
 void frmMain::BuildStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("barStatus"));
-    sumFiles_ = new QLabel(statusBar());
+    sumFiles_ = new StatusPanel(QString(), statusBar());
     sumFiles_->setMinimumWidth(160);
-    sumList_ = new QLabel(statusBar());
-    info_ = new QLabel(Translate(QStringLiteral("No database")), statusBar());
+    sumList_ = new StatusPanel(QString(), statusBar());
+    info_ = new StatusPanel(Translate(QStringLiteral("No database")), statusBar());
     info_->setToolTip(info_->text());
     statusBar()->addWidget(sumFiles_);
     statusBar()->addWidget(sumList_);

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QKeySequence;
 class QToolBar;
@@ -25,6 +24,7 @@ class PreviewPane;
 class SearchPane;
 class SidePane;
 class SimpleReport;
+class StatusPanel;
 class UserTree;
 class VTLSimpleContainer;
 class VTLSplit;
@@ -248,9 +248,9 @@ private:
     QMenu* recentDatabases_ = nullptr;  // drop-downs of "OpenDB", "AddFile" and "AddDir"
     QMenu* recentFiles_ = nullptr;
     QMenu* recentFolders_ = nullptr;
-    QLabel* sumFiles_ = nullptr;  // status panels "SumFiles", "SumList", "INFO"
-    QLabel* sumList_ = nullptr;
-    QLabel* info_ = nullptr;
+    StatusPanel* sumFiles_ = nullptr;  // status panels "SumFiles", "SumList", "INFO"
+    StatusPanel* sumList_ = nullptr;
+    StatusPanel* info_ = nullptr;
     QList<QAction*> catalogueCommands_;  // usable only with an open catalogue
     QList<QAction*> writeCommands_;      // usable only with a catalogue open for writing
     SearchPane* search_ = nullptr;
