@@ -8,14 +8,6 @@ namespace tv {
 
 namespace {
 
-// The column's width as the layout stores it; Width() reads 0 while a column is hidden.
-int32_t storedWidth(const vantile::Column& column)
-{
-    for (const QString& field : column.LayoutText().split(QLatin1Char(';')))
-        if (field.startsWith(QLatin1String("Width="))) return field.mid(6).toInt();
-    return column.Width();
-}
-
 std::vector<std::shared_ptr<vantile::Column>> byDisplayOrder(const vantile::Columns* columns)
 {
     std::vector<std::shared_ptr<vantile::Column>> result;
@@ -33,7 +25,7 @@ std::vector<ColumnState> ReadColumnState(const vantile::Columns* columns)
     size_t pos = 0;
     for (const auto& c : byDisplayOrder(columns)) {
         if (c->Hidden() != vantile::vtlHiddenAllways)
-            states[pos] = ColumnState{c->Key(), c->Hidden(), c->Order(), storedWidth(*c)};
+            states[pos] = ColumnState{c->Key(), c->Hidden(), c->Order(), c->StoredWidth()};
         ++pos;
     }
     return states;
@@ -57,7 +49,7 @@ void ApplyColumnState(vantile::Columns* columns, const std::vector<ColumnState>&
         // Place and width are ignored while a column is hidden: show first, hide last.
         if (hidden == 0 && c->Hidden() != 0) c->SetHidden(0);
         if (c->Order() != state.Order) c->SetOrder(state.Order);
-        if (storedWidth(*c) != state.Width) c->SetWidth(state.Width);
+        if (c->StoredWidth() != state.Width) c->SetWidth(state.Width);
         if (hidden != 0 && c->Hidden() != hidden) c->SetHidden(hidden);
     }
     if (!hideCategory) return;

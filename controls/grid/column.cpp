@@ -147,9 +147,22 @@ std::shared_ptr<Cell> Column::GetCell(int32_t kind, int32_t row) const
 
 QString Column::LayoutText() const
 {
-    // Built in one piece: a layout is written for every column of a list at each view change.
-    return QLatin1String("Hidden=") + QString::number(hidden_) + QLatin1String(";Width=") + QString::number(width_)
-           + QLatin1String(";Fixed=") + QString::number(fixed_) + QLatin1String(";Order=") + QString::number(order_);
+    QString text;
+    AppendLayoutText(text);
+    return text;
+}
+
+void Column::AppendLayoutText(QString& out) const
+{
+    // Written in place: a layout is written for every column of a list at each view change.
+    out += QLatin1String("Hidden=");
+    AppendLayoutNumber(out, hidden_);
+    out += QLatin1String(";Width=");
+    AppendLayoutNumber(out, width_);
+    out += QLatin1String(";Fixed=");
+    AppendLayoutNumber(out, fixed_);
+    out += QLatin1String(";Order=");
+    AppendLayoutNumber(out, order_);
 }
 
 void Column::ApplyLayoutText(const QString& text)

@@ -52,6 +52,8 @@ public:
     int32_t Left() const { return left_; }
     int32_t Right() const { return left_ + Width() - 1; }
     int32_t Width() const { return hidden_ != 0 ? 0 : width_; }
+    // The width the layout stores, kept while the column is hidden.
+    int32_t StoredWidth() const { return width_; }
     // Ignored while the column is hidden.
     void SetWidth(int32_t width);
     int32_t Hidden() const { return hidden_; }
@@ -93,6 +95,7 @@ public:
     std::shared_ptr<Cell> GetCell(int32_t kind, int32_t row) const;
     // The column's entry of the layout text without its key: "Hidden=h;Width=w;Fixed=f;Order=o".
     QString LayoutText() const;
+    void AppendLayoutText(QString& out) const;
     // Applies "name=value" fields separated by ";"; see columns.h for the grammar.
     void ApplyLayoutText(const QString& text);
 

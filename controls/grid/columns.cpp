@@ -192,10 +192,15 @@ void Columns::MoveBetweenGroups(const std::shared_ptr<Column>& column, int32_t n
 
 QString Columns::Layout() const
 {
-    QStringList entries;
-    for (const auto& entry : *columns_)
-        entries << entry.value->Key() + QLatin1Char('!') + entry.value->LayoutText();
-    return entries.join(QLatin1Char('$'));
+    QString layout;
+    layout.reserve(qsizetype(Count()) * 64);
+    for (const auto& entry : *columns_) {
+        if (!layout.isEmpty()) layout += QLatin1Char('$');
+        layout += entry.value->Key();
+        layout += QLatin1Char('!');
+        entry.value->AppendLayoutText(layout);
+    }
+    return layout;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/variant.h"
 
+#include <QString>
 #include <QStringView>
 #include <cstdint>
 
@@ -24,6 +25,21 @@ inline int32_t LayoutNumber(QStringView text, bool* ok)
         }
     }
     return tv::Variant(text.toString()).toLong(ok);
+}
+
+// Appends a layout number as QString::number writes it, without a text of its own: a view
+// switch writes every column's fields, twice.
+inline void AppendLayoutNumber(QString& out, int32_t value)
+{
+    char16_t digits[12];
+    qsizetype at = 12;
+    uint32_t rest = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) digits[--at] = u'-';
+    out.append(QStringView(digits + at, 12 - at));
 }
 
 } // namespace vantile

@@ -184,3 +184,13 @@ TEST(LayoutNumberTest, ReadsEveryTextAsAVariantConvertsIt)
         EXPECT_EQ(value, expected) << text;
     }
 }
+
+// A layout's numbers are written as QString::number writes them, after what came before.
+TEST(LayoutNumberTest, WritesEveryNumberAsQStringDoes)
+{
+    for (const int32_t n : {0, 7, -1, 10, 1440, -32768, 999999999, INT32_MAX, INT32_MIN}) {
+        QString out = QStringLiteral("Width=");
+        AppendLayoutNumber(out, n);
+        EXPECT_EQ(out, QStringLiteral("Width=") + QString::number(n));
+    }
+}
