@@ -4,13 +4,14 @@
 #include "connection.h"
 #include "field.h"
 #include "keyrepeats.h"
-#include "keyselect.h"
 #include "keysort.h"
 
 #include "engine.h"
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <mutex>
 
 namespace tv {
 
@@ -34,10 +35,34 @@ bool wordAt(const QString& s, qsizetype i, QLatin1String word)
     return end >= s.size() || !(s[end].isLetterOrNumber() || s[end] == u'_');
 }
 
+// The key query texts of the lists read last. The same list text is read again at every
+// switch back to its view, and working its texts out takes longer than reading an empty list.
+KeyQueryTexts rememberedKeyQueryTexts(const QString& sqliteText)
+{
+    constexpr size_t kRemembered = 16;
+    struct Memory {
+        std::mutex lock;
+        std::array<std::pair<QString, KeyQueryTexts>, kRemembered> texts;
+        size_t next = 0;
+    };
+    static Memory memory;
+    {
+        const std::lock_guard<std::mutex> hold(memory.lock);
+        for (const auto& [text, worked] : memory.texts)
+            if (text.size() == sqliteText.size() && text == sqliteText) return worked;
+    }
+    KeyQueryTexts worked = KeyQueryTextsOf(sqliteText);
+    const std::lock_guard<std::mutex> hold(memory.lock);
+    memory.texts[memory.next] = {sqliteText, worked};
+    memory.next = (memory.next + 1) % kRemembered;
+    return worked;
+}
+
 // The keys of a list the engine would sort by reading its table's rows in their order, sorted
 // here instead (see keysort.h). False when the list is not of that kind.
-bool readKeysSortedApart(DbConnection& connection, const JetSql& sql, const std::vector<Variant>& parameters,
-                         const QString& key, std::vector<int64_t>& keys, DbError* error, bool* prepared)
+bool readKeysSortedApart(DbConnection& connection, const JetSql& sql, const KeyQueryTexts& texts,
+                         const std::vector<Variant>& parameters, const QString& key, std::vector<int64_t>& keys,
+                         DbError* error, bool* prepared)
 {
     auto planOf = [&](const QString& text) {
         QStringList steps;
@@ -55,7 +80,7 @@ bool readKeysSortedApart(DbConnection& connection, const JetSql& sql, const std:
         *error = ReadRows(connection, text, sql, parameters, row, startOver, prepared);
         return !*error && *prepared;
     };
-    const KeySortOutcome outcome = SortKeysApart(sql.sql, key, planOf, read, keys);
+    const KeySortOutcome outcome = SortKeysApart(texts, key, planOf, read, keys);
     // A text the engine refused to prepare is read its usual way, and so refused again there.
     if (outcome == KeySortOutcome::Sorted || (outcome == KeySortOutcome::Failed && *prepared)) return true;
     *error = {};
@@ -124,8 +149,9 @@ std::unique_ptr<KeyedRows> KeyedRows::Open(DbConnection& connection, const JetSq
     bool whole = true;
     bool prepared = true;
     // A list sorted by a column no index orders has its keys sorted here (see keysort.h).
-    if (!readKeysSortedApart(connection, sql, parameters, key, keys, error, &prepared)) {
-        *error = ReadRows(connection, QStringLiteral("SELECT ") + key + QStringLiteral(" FROM (") + KeysOnlySelect(sql.sql) + QLatin1Char(')'),
+    const KeyQueryTexts texts = rememberedKeyQueryTexts(sql.sql);
+    if (!readKeysSortedApart(connection, sql, texts, parameters, key, keys, error, &prepared)) {
+        *error = ReadRows(connection, QStringLiteral("SELECT ") + key + QStringLiteral(" FROM (") + texts.keysOnly + QLatin1Char(')'),
                           sql, parameters,
                           [&keys, &whole](sqlite3_stmt* stmt) {
                               if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return whole = false;

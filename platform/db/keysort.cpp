@@ -36,14 +36,28 @@ std::optional<OrderTail> orderTail(const QString& sql)
 
 } // namespace
 
-std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText)
+namespace {
+std::optional<KeySortShape> keySortShape(const QString& sqliteText, const QString& keysOnly)
 {
     static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\b"), QRegularExpression::CaseInsensitiveOption);
     const std::optional<OrderTail> order = orderTail(sqliteText);
     if (!order || order->number < 2 || sqliteText.contains(collate)) return std::nullopt;
-    const std::optional<OrderTail> keysOrder = orderTail(KeysOnlySelect(sqliteText));
+    const std::optional<OrderTail> keysOrder = orderTail(keysOnly);
     if (!keysOrder) return std::nullopt;
     return KeySortShape{keysOrder->head, order->number - 1, order->descending};
+}
+} // namespace
+
+std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText)
+{
+    return keySortShape(sqliteText, KeysOnlySelect(sqliteText));
+}
+
+KeyQueryTexts KeyQueryTextsOf(const QString& sqliteText)
+{
+    KeyQueryTexts texts{KeysOnlySelect(sqliteText), std::nullopt};
+    texts.shape = keySortShape(sqliteText, texts.keysOnly);
+    return texts;
 }
 
 bool SortsRowsReadInTableOrder(const QStringList& planSteps, QString* table)
@@ -184,11 +198,19 @@ KeySortOutcome SortKeysApart(const QString& sqliteText, const QString& quotedKey
                              const std::function<bool(const QString&, const KeySortRow&, const std::function<void()>&)>& read,
                              std::vector<int64_t>& keys)
 {
-    const std::optional<KeySortShape> shape = KeySortShapeOf(sqliteText);
+    return SortKeysApart(KeyQueryTextsOf(sqliteText), quotedKey, planOf, read, keys);
+}
+
+KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKey,
+                             const std::function<QStringList(const QString&)>& planOf,
+                             const std::function<bool(const QString&, const KeySortRow&, const std::function<void()>&)>& read,
+                             std::vector<int64_t>& keys)
+{
+    const std::optional<KeySortShape>& shape = texts.shape;
     if (!shape) return KeySortOutcome::NotSortedApart;
     QString table;
     if (!SortsRowsReadInTableOrder(
-            planOf(QStringLiteral("SELECT ") + quotedKey + QStringLiteral(" FROM (") + KeysOnlySelect(sqliteText) + QLatin1Char(')')),
+            planOf(QStringLiteral("SELECT ") + quotedKey + QStringLiteral(" FROM (") + texts.keysOnly + QLatin1Char(')')),
             &table))
         return KeySortOutcome::NotSortedApart;
     KeySort sort;

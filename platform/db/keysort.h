@@ -31,6 +31,14 @@ struct KeySortShape {
 };
 std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText);
 
+// What reading a list's keys needs of its text: its key query (KeysOnlySelect) and how its
+// keys may be sorted apart (KeySortShapeOf), worked out together.
+struct KeyQueryTexts {
+    QString keysOnly;
+    std::optional<KeySortShape> shape;
+};
+KeyQueryTexts KeyQueryTextsOf(const QString& sqliteText);
+
 // Whether the engine's plan of the ordered key query (its steps, as EXPLAIN QUERY PLAN words
 // them) reads one table in the order of its rows (with tables joined by their key, which add
 // at most one row to each) and sorts them afterwards: then equal values come in the order of
@@ -86,6 +94,11 @@ std::optional<KeyCollation> KeySortCollation(sqlite3_stmt* stmt, int column, con
 using KeySortRow = std::function<bool(sqlite3_stmt*)>;
 enum class KeySortOutcome { NotSortedApart, Sorted, Failed };
 KeySortOutcome SortKeysApart(const QString& sqliteText, const QString& quotedKey,
+                             const std::function<QStringList(const QString&)>& planOf,
+                             const std::function<bool(const QString&, const KeySortRow&, const std::function<void()>&)>& read,
+                             std::vector<int64_t>& keys);
+// The same with the text's key query worked out before.
+KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKey,
                              const std::function<QStringList(const QString&)>& planOf,
                              const std::function<bool(const QString&, const KeySortRow&, const std::function<void()>&)>& read,
                              std::vector<int64_t>& keys);

@@ -76,6 +76,27 @@ TEST_F(KeyedReading, RowsComeInTheQuerysOrderAcrossBlocks)
     EXPECT_EQ(rs->AbsolutePosition(), 150);
 }
 
+// The texts a list's keys are read with are worked out once per text: lists of texts of one
+// length, read in turn, each come in their own order every time.
+TEST_F(KeyedReading, ListsReadInTurnEachComeInTheirOwnOrder)
+{
+    const struct {
+        const char* sql;
+        int32_t firstId;
+    } lists[] = {
+        {"Select ID, Category_ID, tFile From Files order by 2", 20},       // category 1, then by key
+        {"Select ID, Category_ID, tFile From Files order by 3", 3000},     // F700.ATR
+        {"Select ID, Category_ID, tFile From Files order by 2 DESC", 10},  // category 2, then by key
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& list : lists) {
+            auto rs = db->OpenRecordset(QString::fromUtf8(list.sql));
+            ASSERT_TRUE(rs) << list.sql;
+            EXPECT_EQ(rs->RecordCount(), 300) << list.sql;
+            EXPECT_EQ(rs->Fields(0).Value(), Variant(list.firstId)) << list.sql << " in round " << round;
+        }
+}
+
 TEST_F(KeyedReading, AnExpressionColumnNullInItsFirstRowsTakesTheTypeOfItsFirstValue)
 {
     // Only the last files of the order have a number: 200 rows of Null come first.
@@ -301,7 +322,9 @@ TEST(KeySortApart, OnlyAnOrderByOneColumnNumber)
         SCOPED_TRACE(p.steps.join(QLatin1String(" / ")).toStdString());
         QString table;
         EXPECT_EQ(SortsRowsReadInTableOrder(p.steps, &table), p.table != nullptr);
-        if (p.table) EXPECT_EQ(table, QString::fromUtf8(p.table));
+        if (p.table) {
+            EXPECT_EQ(table, QString::fromUtf8(p.table));
+        }
     }
 }
 
