@@ -62,10 +62,13 @@ ScrollBarEx::~ScrollBarEx() { delete bar_; }
 void ScrollBarEx::syncWidget()
 {
     syncing_ = true;
-    bar_->setRange(min_, highestValue());
-    bar_->setPageStep(std::max(1, page_));
-    bar_->setSingleStep(std::max(1, step_));
-    if (!bar_->isSliderDown()) bar_->setValue(value_);
+    // Only what differs is set: a list rebuilt sets its bars' ranges many times over, mostly
+    // to what they show already.
+    const int32_t highest = highestValue(), page = std::max(1, page_), step = std::max(1, step_);
+    if (bar_->minimum() != min_ || bar_->maximum() != highest) bar_->setRange(min_, highest);
+    if (bar_->pageStep() != page) bar_->setPageStep(page);
+    if (bar_->singleStep() != step) bar_->setSingleStep(step);
+    if (!bar_->isSliderDown() && bar_->value() != value_) bar_->setValue(value_);
     bar_->setEnabled(!disabled_);
     syncing_ = false;
     if (isShown() != wasShown_) {

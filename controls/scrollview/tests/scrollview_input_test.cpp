@@ -277,6 +277,48 @@ TEST_F(PairTest, ValueIsClampedToTheLastPageAndMotionsMoveIt)
     EXPECT_EQ(v->widget()->maximum(), 40);
 }
 
+// The bar shows every range, page, step and value it is given; given what it shows already, as
+// a list rebuilt gives it many times over, it is not painted again.
+TEST_F(PairTest, TheBarFollowsItsRangeAndIsNotRepaintedForTheSame)
+{
+    ScrollBarEx* v = pair.Item(1);
+    QScrollBar* bar = v->widget();
+    host.resize(200, 200);
+    bar->setGeometry(180, 0, 20, 200);
+    host.show();
+    v->SetRange(0, 99, 10);
+    v->setSingleStep(3);
+    v->setValue(20);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 90);
+    EXPECT_EQ(bar->pageStep(), 10);
+    EXPECT_EQ(bar->singleStep(), 3);
+    EXPECT_EQ(bar->value(), 20);
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    for (int i = 0; i < 5; ++i) {
+        v->SetRange(0, 99, 10);
+        v->setSingleStep(3);
+        v->setDisableScrollBar(false);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    v->SetRange(0, 49, 5);
+    EXPECT_EQ(bar->maximum(), 45);
+    EXPECT_EQ(bar->pageStep(), 5);
+    EXPECT_EQ(bar->value(), 20);
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints.count, 1);
+}
+
 TEST_F(PairTest, ScrollMessagesAndDisabling)
 {
     ScrollBarEx* h = pair.Item(0);
