@@ -29,7 +29,9 @@ void ListView::updateLayout(bool redraw, bool updateScrollbars)
     sv_->setFixedRightSize(r);
     sv_->setFixedTopSize(columns_->Headers()->Height());
     sv_->setFixedBottomSize(columns_->Footers()->Height());
-    sv_->SetHorizontalExt(center->Width(), snapExtent(), updateScrollbars);
+    // While the host rebuilds the list (AutoRefresh off) its columns come and go one by one:
+    // the bars follow once it is done, not showing and hiding with every column.
+    sv_->SetHorizontalExt(center->Width(), snapExtent(), updateScrollbars && autoRefresh_);
     center->SetScrollOffset(-sv_->HorizontalOrigin());
     sv_->setStretchMode(sv_->FixedBottomSize() > 0 || sv_->FixedRightSize() > 0);
     if (redraw) sv_->RedrawItems();

@@ -4,6 +4,8 @@
 #include "controls/vantile.h"
 #include "platform/gui/keys.h"
 
+#include <QScrollBar>
+
 namespace vantile {
 
 TEST(ListViewFactory, CreatesTheGridByName)
@@ -714,6 +716,38 @@ TEST_F(SnapTest, ThumbTrackingFollowsScrollTrackAndSmoothTracking)
     bool cancel = false;
     lv->ScrollWnd()->ScrollTrack.raise(1, 7, 2, tip, cancel);
     EXPECT_EQ(tip, QStringLiteral("1:7"));
+}
+
+} // namespace vantile
+
+namespace vantile {
+
+// Columns rebuilt while AutoRefresh is off (as a list's host rebuilds them for every view)
+// give the horizontal bar their width once AutoRefresh is on again.
+TEST_F(ListViewTest, ColumnsRebuiltWithoutRefreshGiveTheBarTheirWidthOnceRefreshIsBack)
+{
+    lv->setScrollbarStyle(sbStyleBoth);
+    lv->Columns()->Add(QStringLiteral("D"), 400);
+    fill(3);
+    QCoreApplication::processEvents();
+    const ScrollBarEx* bar = lv->ScrollWnd()->scrollbars()->Item(0);
+    ASSERT_TRUE(bar->widget()->isVisible());
+
+    lv->setAutoRefresh(false);
+    lv->Reset();
+    // Added narrow, then given their widths, as a stored layout gives them.
+    for (const char* key : {"A", "B", "C", "D"}) lv->Columns()->Add(QString::fromLatin1(key), 20);
+    for (const char* key : {"A", "B", "C", "D"}) lv->Columns()->Item(QString::fromLatin1(key))->SetWidth(200);
+    lv->setAutoRefresh(true);
+    EXPECT_TRUE(bar->widget()->isVisible());
+    EXPECT_EQ(bar->Max(), 800 - 1);
+
+    // Fewer columns than the view is wide: the bar goes.
+    lv->setAutoRefresh(false);
+    lv->Reset();
+    lv->Columns()->Add(QStringLiteral("A"), 50);
+    lv->setAutoRefresh(true);
+    EXPECT_FALSE(bar->widget()->isVisible());
 }
 
 } // namespace vantile

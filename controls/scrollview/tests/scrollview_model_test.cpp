@@ -115,6 +115,40 @@ TEST_F(ScrollViewTest, VisibleRowsIntegralHeightAndVerticalRange)
     }
 }
 
+// A bar that goes leaves its room to the client area, and the other bar stretches into the
+// rest: the client and the bar paint what changed, the control beneath them paints nothing.
+TEST_F(ScrollViewTest, ABarThatGoesLeavesItsRoomToTheClientAreaAndTheOtherBar)
+{
+    sv->setScrollbarStyle(sbStyleBoth);
+    setAreaHeight(80);
+    sv->SetHorizontalExt(600, 0, true);
+    sv->setItemCount(50);
+    QCoreApplication::processEvents();
+    QWidget* across = sv->scrollbars()->Item(0)->widget();
+    QWidget* down = sv->scrollbars()->Item(1)->widget();
+    ASSERT_TRUE(across->isVisible());
+    ASSERT_TRUE(down->isVisible());
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } beneath;
+    sv->installEventFilter(&beneath);
+    sv->setItemCount(2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(down->isVisible());
+    EXPECT_EQ(sv->ScrollAreaWidth(), sv->width());
+    EXPECT_EQ(across->width(), sv->width());
+    EXPECT_EQ(beneath.count, 0);
+    sv->setItemCount(50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_EQ(sv->ScrollAreaWidth(), sv->width() - down->width());
+}
+
 TEST_F(ScrollViewTest, FirstVisibleItemIsClampedWithAndWithoutAVerticalBar)
 {
     for (int style : {int(sbStyleNone), int(sbStyleVert)}) {
