@@ -9,6 +9,7 @@
 #include "engine.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -34,6 +35,38 @@ bool wordAt(const QString& s, qsizetype i, QLatin1String word)
     const qsizetype end = i + word.size();
     return end >= s.size() || !(s[end].isLetterOrNumber() || s[end] == u'_');
 }
+
+// The room of the keys of the last long list dropped, kept for the next list. A list of a
+// million files has 8 MB of keys: freeing them cost the switch to another list a tenth of a
+// millisecond, and the next long list as long again to have the memory back.
+class SpareKeys {
+public:
+    static SpareKeys& instance()
+    {
+        static SpareKeys spare;
+        return spare;
+    }
+    std::vector<int64_t> take()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        std::vector<int64_t> keys = std::move(keys_);
+        keys_ = {};
+        keys.clear();
+        return keys;
+    }
+    // Keeps the larger room of the two; the other goes when `keys` does.
+    void giveBack(std::vector<int64_t>& keys)
+    {
+        constexpr size_t kWorthKeeping = 1 << 17;  // a megabyte of keys
+        if (keys.capacity() < kWorthKeeping) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (keys.capacity() > keys_.capacity()) std::swap(keys, keys_);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<int64_t> keys_;
+};
 
 // The key query texts of the lists read last. The same list text is read again at every
 // switch back to its view, and working its texts out takes longer than reading an empty list.
@@ -131,6 +164,8 @@ KeyedRows::KeyedRows(DbConnection& connection, const JetSql& sql, std::vector<Va
 {
 }
 
+KeyedRows::~KeyedRows() { SpareKeys::instance().giveBack(keys_); }
+
 std::unique_ptr<KeyedRows> KeyedRows::Open(DbConnection& connection, const JetSql& sql,
                                            const std::vector<Variant>& parameters, const QString& keyName,
                                            int columns, int minRows, DbError* error, bool* empty)
@@ -145,7 +180,9 @@ std::unique_ptr<KeyedRows> KeyedRows::Open(DbConnection& connection, const JetSq
     // keys need is read in place of the table.
     // The keys are collected apart and taken over once read: a window painting meanwhile
     // must not see a half-read list.
-    std::vector<int64_t> keys;
+    std::vector<int64_t> keys = SpareKeys::instance().take();
+    // Keys not taken over (a short list read whole, a failed read) leave their room behind.
+    const auto keepRoom = qScopeGuard([&keys] { SpareKeys::instance().giveBack(keys); });
     bool whole = true;
     bool prepared = true;
     // A list sorted by a column no index orders has its keys sorted here (see keysort.h).

@@ -42,6 +42,8 @@ public:
                                            const std::vector<Variant>& parameters, const QString& keyName,
                                            int columns, int minRows, DbError* error, bool* empty = nullptr);
 
+    ~KeyedRows();
+
     int rowCount() const { return int(keys_.size()); }
     int64_t key(int row) const { return keys_[size_t(row)]; }
     // The row from `from` on, stepping by `step`, whose key is `key`; -1 when none.

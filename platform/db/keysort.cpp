@@ -112,7 +112,7 @@ void KeySort::clear()
     chars_.clear();
 }
 
-std::vector<int64_t> KeySort::sorted(KeyCollation collation, bool descending)
+void KeySort::sorted(KeyCollation collation, bool descending, std::vector<int64_t>& keys)
 {
     // Equal values by key; otherwise by value, upwards or downwards.
     auto order = [descending](int c, int64_t keyA, int64_t keyB) {
@@ -140,7 +140,7 @@ std::vector<int64_t> KeySort::sorted(KeyCollation collation, bool descending)
         return order(c, a.key, b.key);
     });
 
-    std::vector<int64_t> keys;
+    keys.clear();
     keys.reserve(nulls_.size() + integers_.size() + reals_.size() + texts_.size());
     auto addNulls = [&] { keys.insert(keys.end(), nulls_.begin(), nulls_.end()); };
     // Whole numbers and others together, compared as the engine compares them: as numbers.
@@ -167,7 +167,6 @@ std::vector<int64_t> KeySort::sorted(KeyCollation collation, bool descending)
         addTexts();
     }
     clear();
-    return keys;
 }
 
 std::optional<KeyCollation> KeySortCollation(sqlite3_stmt* stmt, int column, const QString& table)
@@ -230,7 +229,7 @@ KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKe
         });
     if (refused) return KeySortOutcome::NotSortedApart;
     if (!ok) return KeySortOutcome::Failed;
-    keys = sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending);
+    sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending, keys);
     return KeySortOutcome::Sorted;
 }
 

@@ -59,8 +59,9 @@ public:
     // value cannot be sorted here (a blob) or the key is no whole number.
     bool add(sqlite3_stmt* stmt, int column);
     void clear();
-    // The keys in the engine's order: by value (`descending` reverses it), equal values by key.
-    std::vector<int64_t> sorted(KeyCollation collation, bool descending);
+    // The keys in the engine's order into `keys` (what it held goes, its room stays): by value
+    // (`descending` reverses it), equal values by key.
+    void sorted(KeyCollation collation, bool descending, std::vector<int64_t>& keys);
 
 private:
     struct Integer {

@@ -97,6 +97,41 @@ TEST_F(KeyedReading, ListsReadInTurnEachComeInTheirOwnOrder)
         }
 }
 
+// The room of a long list's keys goes to the next list read: each list read after one shows
+// its own keys and no other's, long or short, keyed or whole, sorted apart or not.
+TEST_F(KeyedReading, ListsReadAfterALongOneShowTheirOwnKeys)
+{
+    constexpr int kLong = 140000;  // more keys than a megabyte holds
+    run("CREATE TABLE Big (ID INTEGER PRIMARY KEY, tName VARCHAR(20))");
+    run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 140000) "
+        "INSERT INTO Big SELECT i, 'N' || (i % 97) FROM n");
+    const struct {
+        const char* sql;
+        int rows;
+        int32_t first, last;
+    } lists[] = {
+        {"Select ID, tName From Big order by ID DESC", kLong, kLong, 1},
+        {"Select ID, tName From Big where ID <= 10 order by ID", 10, 1, 10},
+        {"Select ID, tName From Big where ID < 0", 0, 0, 0},
+        // Sorted apart, by name, equal names by key: first "N0" (97), last "N96" (97 * 1442 + 96).
+        {"Select ID, tName From Big order by 2", kLong, 97, 139970},
+        {"Select ID From Big where ID > 139990 order by ID", 10, 139991, kLong},
+        {"Select ID, tName From Big order by ID", kLong, 1, kLong},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& list : lists) {
+            SCOPED_TRACE(list.sql);
+            auto rs = db->OpenRecordset(QString::fromUtf8(list.sql));
+            ASSERT_TRUE(rs);
+            EXPECT_EQ(rs->RecordCount(), list.rows);
+            if (list.rows == 0) continue;
+            EXPECT_EQ(rs->Fields(0).Value(), Variant(list.first));
+            ASSERT_FALSE(rs->MoveLast());
+            EXPECT_EQ(rs->Fields(0).Value(), Variant(list.last));
+            rs->Close();
+        }
+}
+
 TEST_F(KeyedReading, AnExpressionColumnNullInItsFirstRowsTakesTheTypeOfItsFirstValue)
 {
     // Only the last files of the order have a number: 200 rows of Null come first.
