@@ -295,15 +295,7 @@ TEST_F(PairTest, TheBarFollowsItsRangeAndIsNotRepaintedForTheSame)
     EXPECT_EQ(bar->singleStep(), 3);
     EXPECT_EQ(bar->value(), 20);
     QCoreApplication::processEvents();
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    } paints;
-    bar->installEventFilter(&paints);
+    PaintCount paints(bar);
     for (int i = 0; i < 5; ++i) {
         v->SetRange(0, 99, 10);
         v->setSingleStep(3);

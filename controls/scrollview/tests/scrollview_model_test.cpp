@@ -128,15 +128,7 @@ TEST_F(ScrollViewTest, ABarThatGoesLeavesItsRoomToTheClientAreaAndTheOtherBar)
     QWidget* down = sv->scrollbars()->Item(1)->widget();
     ASSERT_TRUE(across->isVisible());
     ASSERT_TRUE(down->isVisible());
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    } beneath;
-    sv->installEventFilter(&beneath);
+    PaintCount beneath(sv);
     sv->setItemCount(2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(down->isVisible());
