@@ -5,6 +5,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/format.h"
 
+#include <array>
 #include <cmath>
 
 namespace tv {
@@ -307,6 +308,19 @@ QString AddSQLWhereOrder(const QString& select, int filterColumn, int sortColumn
 QString MakeSQLParamQuery(const QString& sql, int filterColumn, int sortColumn, bool ascending)
 {
     if (sql.isEmpty()) return QString();
+    // A list's text is made again for every view switch and refresh, each time the same.
+    struct Made {
+        QString sql;
+        int filterColumn, sortColumn;
+        bool ascending;
+        QString result;
+    };
+    static thread_local std::array<Made, 8> made;
+    static thread_local size_t next = 0;
+    for (const Made& m : made)
+        if (m.filterColumn == filterColumn && m.sortColumn == sortColumn && m.ascending == ascending
+            && m.sql.size() == sql.size() && m.sql == sql)
+            return m.result;
     QStringList parts = splitCI(sql, QStringLiteral(" UNION "));
     for (int i = 0; i < parts.size(); ++i) {
         // A UNION takes one ORDER BY, after its last SELECT; one on an earlier part is an
@@ -318,6 +332,8 @@ QString MakeSQLParamQuery(const QString& sql, int filterColumn, int sortColumn, 
     }
     QString result = parts.join(QLatin1String(" UNION "));
     if (filterColumn != -1) result.prepend(QLatin1String("PARAMETERS XXX VALUE; "));
+    made[next] = {sql, filterColumn, sortColumn, ascending, result};
+    next = (next + 1) % made.size();
     return result;
 }
 

@@ -140,6 +140,12 @@ TEST(TreeSql, ReportParamQuery)
         {"filter and sort",
          "SELECT ID, tFile AS File, lSize FROM MainFiles WHERE iFileType=1 ORDER BY tFile", 1, 2, false,
          "PARAMETERS XXX VALUE; SELECT ID, tFile AS File, lSize FROM MainFiles WHERE (iFileType=1) AND tFile = XXX ORDER BY 3 DESC"},
+        {"the same, sorted upwards",
+         "SELECT ID, tFile AS File, lSize FROM MainFiles WHERE iFileType=1 ORDER BY tFile", 1, 2, true,
+         "PARAMETERS XXX VALUE; SELECT ID, tFile AS File, lSize FROM MainFiles WHERE (iFileType=1) AND tFile = XXX ORDER BY 3 ASC"},
+        {"the same, by another column, unfiltered",
+         "SELECT ID, tFile AS File, lSize FROM MainFiles WHERE iFileType=1 ORDER BY tFile", -1, 1, true,
+         "SELECT ID, tFile AS File, lSize FROM MainFiles WHERE iFileType=1 ORDER BY 2 ASC"},
         {"no filter, no sort keeps the order",
          "SELECT ID, tFile FROM MainFiles order by tFile", -1, -1, true,
          "SELECT ID, tFile FROM MainFiles ORDER BY tFile"},
@@ -161,10 +167,14 @@ TEST(TreeSql, ReportParamQuery)
          "SELECT ID, 'a, b' AS t, tFile FROM T", 2, -1, true,
          "PARAMETERS XXX VALUE; SELECT ID, 'a, b' AS t, tFile FROM T WHERE tFile = XXX"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(MakeSQLParamQuery(S(c.sql), c.filter, c.sort, c.asc), S(c.result));
-    }
+    // Twice over, the second time in the opposite order: a text made before comes out the
+    // same, for its own arguments only.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(MakeSQLParamQuery(S(c.sql), c.filter, c.sort, c.asc), S(c.result));
+        }
     EXPECT_EQ(MakeSQLParamQuery(QString(), 1, 1, true), QString());
 }
 
