@@ -4,8 +4,8 @@
 #include "platform/db/field.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/recentresults.h"
 
-#include <array>
 #include <cmath>
 
 namespace tv {
@@ -309,18 +309,15 @@ QString MakeSQLParamQuery(const QString& sql, int filterColumn, int sortColumn, 
 {
     if (sql.isEmpty()) return QString();
     // A list's text is made again for every view switch and refresh, each time the same.
-    struct Made {
+    struct Arguments {
         QString sql;
-        int filterColumn, sortColumn;
-        bool ascending;
-        QString result;
+        int filterColumn = -1, sortColumn = -1;
+        bool ascending = true;
+        bool operator==(const Arguments&) const = default;
     };
-    static thread_local std::array<Made, 8> made;
-    static thread_local size_t next = 0;
-    for (const Made& m : made)
-        if (m.filterColumn == filterColumn && m.sortColumn == sortColumn && m.ascending == ascending
-            && m.sql.size() == sql.size() && m.sql == sql)
-            return m.result;
+    static RecentResults<Arguments, QString, 8> made;
+    const Arguments arguments{sql, filterColumn, sortColumn, ascending};
+    if (std::optional<QString> known = made.find(arguments)) return *std::move(known);
     QStringList parts = splitCI(sql, QStringLiteral(" UNION "));
     for (int i = 0; i < parts.size(); ++i) {
         // A UNION takes one ORDER BY, after its last SELECT; one on an earlier part is an
@@ -332,8 +329,7 @@ QString MakeSQLParamQuery(const QString& sql, int filterColumn, int sortColumn, 
     }
     QString result = parts.join(QLatin1String(" UNION "));
     if (filterColumn != -1) result.prepend(QLatin1String("PARAMETERS XXX VALUE; "));
-    made[next] = {sql, filterColumn, sortColumn, ascending, result};
-    next = (next + 1) % made.size();
+    made.remember(arguments, result);
     return result;
 }
 

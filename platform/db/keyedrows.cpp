@@ -8,10 +8,11 @@
 
 #include "engine.h"
 
+#include "platform/runtime/recentresults.h"
+
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
-#include <array>
 #include <mutex>
 
 namespace tv {
@@ -72,22 +73,10 @@ private:
 // switch back to its view, and working its texts out takes longer than reading an empty list.
 KeyQueryTexts rememberedKeyQueryTexts(const QString& sqliteText)
 {
-    constexpr size_t kRemembered = 16;
-    struct Memory {
-        std::mutex lock;
-        std::array<std::pair<QString, KeyQueryTexts>, kRemembered> texts;
-        size_t next = 0;
-    };
-    static Memory memory;
-    {
-        const std::lock_guard<std::mutex> hold(memory.lock);
-        for (const auto& [text, worked] : memory.texts)
-            if (text.size() == sqliteText.size() && text == sqliteText) return worked;
-    }
+    static RecentResults<QString, KeyQueryTexts, 16> remembered;
+    if (std::optional<KeyQueryTexts> known = remembered.find(sqliteText)) return *std::move(known);
     KeyQueryTexts worked = KeyQueryTextsOf(sqliteText);
-    const std::lock_guard<std::mutex> hold(memory.lock);
-    memory.texts[memory.next] = {sqliteText, worked};
-    memory.next = (memory.next + 1) % kRemembered;
+    remembered.remember(sqliteText, worked);
     return worked;
 }
 

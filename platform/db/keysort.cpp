@@ -34,9 +34,6 @@ std::optional<OrderTail> orderTail(const QString& sql)
     return OrderTail{m.captured(1), m.captured(2).toInt(), m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
 }
 
-} // namespace
-
-namespace {
 std::optional<KeySortShape> keySortShape(const QString& sqliteText, const QString& keysOnly)
 {
     static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -46,6 +43,7 @@ std::optional<KeySortShape> keySortShape(const QString& sqliteText, const QStrin
     if (!keysOrder) return std::nullopt;
     return KeySortShape{keysOrder->head, order->number - 1, order->descending};
 }
+
 } // namespace
 
 std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText)
