@@ -4,6 +4,7 @@
 
 #include "column.h"
 #include "controls/vantile.h"
+#include "platform/gui/afterpaint.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/wnd.h"
@@ -12,6 +13,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <utility>
 
 namespace vantile {
 
@@ -447,6 +449,7 @@ void ListView::mousePressEvent(QMouseEvent* e)
 void ListView::setRowCount(int32_t n)
 {
     const int32_t cols = columns_->Count();
+    dropStore();
     if (DataMode == vtlVirtual || n < 1 || cols < 1)
         store_ = tv::Variant::null();
     else
@@ -456,6 +459,13 @@ void ListView::setRowCount(int32_t n)
     updateLayout(false, true);
     currentRow_ = currentCol_ = -1;
     AnchorRow = userAnchor_ = -1;
+}
+
+void ListView::dropStore()
+{
+    // Thousands of cached texts are freed once the list that replaces them is on the screen.
+    if (store_.array()) tv::ReleaseAfterPaint(std::exchange(store_, tv::Variant::null()));
+    else store_ = tv::Variant::null();
 }
 
 int32_t ListView::CachePos() const
@@ -645,7 +655,7 @@ void ListView::Reset()
     columns_->Clear();
     // The values belonged to the columns just dropped: without them the grid starts empty,
     // so that columns added next never show the old values.
-    store_ = tv::Variant::null();
+    dropStore();
     selSet_->Restore(0);
     sv_->setItemCount(0);
     updateLayout(false, true);

@@ -271,6 +271,8 @@ private:
     // Makes the storage array hold the cell of a column and row the grid has; false when the
     // cell is outside the grid or the grid is in virtual mode.
     bool growStore(int32_t col, int32_t row);
+    // Empties the store; its values are freed after the next paint.
+    void dropStore();
     RowValueLookup rowLookup(int32_t row) const;
     // selection
     void setCurrentRow(int32_t row);
