@@ -10,9 +10,10 @@ namespace tv {
 
 namespace {
 
-// Holds what was dropped until a zero timer fires. Such a timer is the event dispatcher's own,
-// not a posted event: it fires in the loop's next turn, after the paints the change posted,
-// where a queued call would run before them.
+// Holds what was dropped until the paints posted with it are done, and the loop has turned
+// once more. A posted event of the lowest priority comes after every paint posted before it;
+// it starts a zero timer, which is the event dispatcher's own and fires in the loop's next
+// turn. A zero timer started at once would fire in the turn that paints, before or after it.
 class Releaser : public QObject {
 public:
     using QObject::QObject;
@@ -21,7 +22,10 @@ public:
         // A loop that does not turn (a job filling a list again and again) holds only a few.
         if (held_.size() >= kMostHeld) held_.erase(held_.begin());
         held_.push_back(std::move(dropped));
-        if (!timer_) timer_ = startTimer(0);
+        if (!posted_ && !timer_) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(kPaintsDone), kAfterPaints);
+        }
     }
     void releaseNow()
     {
@@ -33,6 +37,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kPaintsDone) return QObject::event(e);
+        posted_ = false;
+        if (!held_.empty() && !timer_) timer_ = startTimer(0);
+        return true;
+    }
     void timerEvent(QTimerEvent* e) override
     {
         if (e->timerId() == timer_) releaseNow();
@@ -41,7 +52,11 @@ protected:
 
 private:
     static constexpr size_t kMostHeld = 8;
+    static constexpr QEvent::Type kPaintsDone = QEvent::Type(QEvent::User + 1);
+    // Below the priority of the paints a widget posts.
+    static constexpr int kAfterPaints = int(Qt::LowEventPriority) - 1;
     std::vector<std::shared_ptr<const void>> held_;
+    bool posted_ = false;
     int timer_ = 0;
 };
 

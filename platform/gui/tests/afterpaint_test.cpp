@@ -50,6 +50,7 @@ TEST(ReleaseAfterPaint, WhatIsDroppedLivesUntilThePaintPostedBeforeItIsDone)
     QApplication::processEvents();
     EXPECT_GT(w.paints, before);
     EXPECT_TRUE(w.heldAtPaint);
+    EXPECT_FALSE(w.dropped.expired()) << "freed in the turn that paints";
     t.restart();
     while (!w.dropped.expired() && t.elapsed() < 5000) QApplication::processEvents();
     EXPECT_TRUE(w.dropped.expired());
