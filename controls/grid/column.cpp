@@ -165,7 +165,7 @@ void Column::AppendLayoutText(QString& out) const
     AppendLayoutNumber(out, order_);
 }
 
-void Column::ApplyLayoutText(const QString& text)
+void Column::ApplyLayoutText(QStringView text)
 {
     // An always-hidden column is the host's own (a key the rows are found by): no layout shows
     // it or moves it to another group. Its width is ignored while it is hidden anyway; a group
@@ -177,7 +177,7 @@ void Column::ApplyLayoutText(const QString& text)
     // ignores both, and a layout applied to a new set of columns would lose them otherwise.
     std::optional<int32_t> hideAtEnd;
     std::optional<int32_t> width;
-    for (const QStringView field : QStringView(text).split(u';')) {
+    for (const QStringView field : text.tokenize(u';')) {
         // "name=value", the value ending at a further "=".
         const qsizetype equals = field.indexOf(u'=');
         if (equals < 0) continue;

@@ -97,7 +97,7 @@ public:
     QString LayoutText() const;
     void AppendLayoutText(QString& out) const;
     // Applies "name=value" fields separated by ";"; see columns.h for the grammar.
-    void ApplyLayoutText(const QString& text);
+    void ApplyLayoutText(QStringView text);
 
 private:
     void Send(int32_t code, int32_t value) const;

@@ -207,17 +207,17 @@ namespace {
 
 // The 16-bit value after the first "name=" of an entry up to the next ";"; 0 when the entry
 // lacks the field; false when the value is no 16-bit number.
-bool LayoutField(const QString& entry, QLatin1String name, int16_t* value)
+bool LayoutField(QStringView entry, QLatin1String name, int16_t* value)
 {
-    const int at = entry.indexOf(name);
+    const qsizetype at = entry.indexOf(name);
     if (at < 0) {
         *value = 0;
         return true;
     }
-    const int start = at + name.size();
-    const int end = entry.indexOf(QLatin1Char(';'), start);
+    const qsizetype start = at + name.size();
+    const qsizetype end = entry.indexOf(u';', start);
     bool ok = false;
-    const int32_t number = LayoutNumber(QStringView(entry).mid(start, end < 0 ? -1 : end - start), &ok);
+    const int32_t number = LayoutNumber(entry.mid(start, end < 0 ? -1 : end - start), &ok);
     ok = ok && number >= -32768 && number <= 32767;
     *value = ok ? int16_t(number) : 0;
     return ok;
@@ -229,14 +229,16 @@ void Columns::SetLayout(const QString& layout)
 {
     auto self = keepAlive();
     if (Count() == 0 || layout.isEmpty()) return;
+    // Views into the text: a grid's layout is applied at every view it shows, and copying each
+    // column's part of it cost more than applying it.
     struct Entry {
-        QString text;
+        QStringView text;
         int16_t fixed;
         int16_t order;
         bool hasOrder;
     };
     std::vector<Entry> entries;
-    for (const QString& text : layout.split(QLatin1Char('$'))) {
+    for (const QStringView text : QStringView(layout).tokenize(u'$')) {
         Entry e{text, 0, 0, text.contains(QLatin1String("Order="))};
         if (!LayoutField(text, QLatin1String("Fixed="), &e.fixed)
             || !LayoutField(text, QLatin1String("Order="), &e.order))
@@ -248,11 +250,13 @@ void Columns::SetLayout(const QString& layout)
         return a.fixed != b.fixed ? a.fixed < b.fixed : a.order < b.order;
     });
     for (const Entry& e : entries) {
-        const QStringList parts = e.text.split(QLatin1Char('!'));
-        if (parts.size() < 2) return;
-        auto column = Item(parts[0]);
+        const qsizetype bang = e.text.indexOf(u'!');
+        if (bang < 0) return;
+        auto column = Item(e.text.left(bang).toString());
         if (!column) continue;
-        column->ApplyLayoutText(parts[1]);
+        // What follows a second "!" is no part of the column's layout.
+        const QStringView rest = e.text.mid(bang + 1);
+        column->ApplyLayoutText(rest.left(rest.indexOf(u'!')));
         // A hidden column ignores Order, yet it holds a place in its group: left where the new
         // set has it, it would push the columns placed after it off their written places (a
         // column that left the group before it makes that place another). Nothing is seen to

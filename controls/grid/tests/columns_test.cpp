@@ -286,6 +286,31 @@ TEST_F(ColumnsTest, LayoutTextAppliedToItselfChangesNothing)
     EXPECT_EQ(set->Layout(), layout);
 }
 
+// A written layout read back as the grid reads it: its keys in any case, a field it does not
+// know skipped, anything after a second "!" of an entry ignored; a place that is no 16-bit
+// number leaves the whole text unapplied.
+TEST_F(ColumnsTest, LayoutTextReadAsWritten)
+{
+    struct Case {
+        const char* text;
+        int widthA, widthB;
+    };
+    const Case cases[] = {
+        {"A!Width=90$B!Width=70", 90, 70},
+        {"a!Width=91;Colour=3$b!Width=71", 91, 71},
+        {"A!Width=92!Width=5$B!Width=72", 92, 72},
+        {"A!Width=93$B!Width=73;Order=99999", 64, 64},
+        {"A!Width=94;Fixed=x$B!Width=74", 64, 64},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        AddColumns({"A", "B"});
+        set->SetLayout(QString::fromUtf8(c.text));
+        EXPECT_EQ(Col("A")->Width(), c.widthA) << c.text;
+        EXPECT_EQ(Col("B")->Width(), c.widthB) << c.text;
+    }
+}
+
 TEST_F(ColumnsTest, LayoutTextRestoresAnotherSet)
 {
     AddColumns({"A", "B", "C", "D"});
