@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include "platform/runtime/convert.h"
 
 namespace tv {
@@ -19,6 +20,23 @@ namespace {
 
 enum class Coded { None, Size, Basic, Model, OS, Video };
 
+// The keys of the coded columns in the language now chosen, translated once for many lookups.
+struct CodedKeys {
+    const QString size = gtSizeCaption, basic = Translate(QStringLiteral("Basic")),
+                  model = Translate(QStringLiteral("Model")), os = Translate(QStringLiteral("OS")),
+                  video = Translate(QStringLiteral("Video"));
+    Coded of(const QString& key) const
+    {
+        if (key == size) return Coded::Size;
+        if (key == basic) return Coded::Basic;
+        if (key == model) return Coded::Model;
+        if (key == os) return Coded::OS;
+        if (key == video) return Coded::Video;
+        return Coded::None;
+    }
+};
+
+// One key's kind: each translation is asked only as far as the key gets.
 Coded CodedColumn(const QString& key)
 {
     if (key == gtSizeCaption) return Coded::Size;
@@ -86,20 +104,29 @@ int32_t DefaultColumnWidth(const QString& key, const QFont& font)
 void SetupFileColumns(vantile::Columns* columns, const QString& layout, const QFont& font)
 {
     if (!columns) return;
-    // The keys the stored layout names keep the widths it gives them.
-    QSet<QString> named;
-    for (const QString& level : layout.split(QLatin1Char('@')))
-        for (const QString& entry : level.split(QLatin1Char('$')))
-            if (const qsizetype bang = entry.indexOf(QLatin1Char('!')); bang > 0) named.insert(entry.left(bang).toUpper());
+    // The keys the stored layout names keep the widths it gives them. A layout applied gives
+    // most columns widths of their own: the keys are gathered only for one still at the
+    // width every column starts with.
+    std::optional<QSet<QString>> named;
+    const auto isNamed = [&](const QString& key) {
+        if (!named) {
+            named.emplace();
+            for (const QStringView level : QStringView(layout).split(u'@'))
+                for (const QStringView entry : level.split(u'$'))
+                    if (const qsizetype bang = entry.indexOf(u'!'); bang > 0) named->insert(entry.left(bang).toString().toUpper());
+        }
+        return named->contains(key.toUpper());
+    };
     for (int32_t i = 0; i < columns->Count(); ++i) {
         const auto column = columns->Item(Variant(i));
         if (!column || column->Hidden() != 0 || column->Width() != kReportColumnWidth) continue;
-        if (named.contains(column->Key().toUpper())) continue;
+        if (isNamed(column->Key())) continue;
         if (const int32_t width = DefaultColumnWidth(column->Key(), font)) column->SetWidth(width);
     }
+    const CodedKeys coded;
     for (int32_t i = 0; i < columns->Count(); ++i) {
         const auto column = columns->Item(Variant(i));
-        if (column && CodedColumn(column->Key()) != Coded::None) column->FetchContents = true;
+        if (column && coded.of(column->Key()) != Coded::None) column->FetchContents = true;
     }
     auto set = [columns](const QString& caption, auto apply) {
         if (const auto column = columns->Item(Variant(Translate(caption)))) apply(*column);

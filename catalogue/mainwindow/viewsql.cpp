@@ -62,7 +62,7 @@ QString ViewColumnKey(const ViewColumn& c)
 
 QString AliasOf(const QString& field, const QString& key)
 {
-    if (key.toUpper() != field.toUpper()) return field + QStringLiteral(" as [") + key + QLatin1Char(']');
+    if (key.compare(field, Qt::CaseInsensitive) != 0) return field + QStringLiteral(" as [") + key + QLatin1Char(']');
     return key;
 }
 
