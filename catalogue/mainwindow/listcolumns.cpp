@@ -20,23 +20,6 @@ namespace {
 
 enum class Coded { None, Size, Basic, Model, OS, Video };
 
-// The keys of the coded columns in the language now chosen, translated once for many lookups.
-struct CodedKeys {
-    const QString size = gtSizeCaption, basic = Translate(QStringLiteral("Basic")),
-                  model = Translate(QStringLiteral("Model")), os = Translate(QStringLiteral("OS")),
-                  video = Translate(QStringLiteral("Video"));
-    Coded of(const QString& key) const
-    {
-        if (key == size) return Coded::Size;
-        if (key == basic) return Coded::Basic;
-        if (key == model) return Coded::Model;
-        if (key == os) return Coded::OS;
-        if (key == video) return Coded::Video;
-        return Coded::None;
-    }
-};
-
-// One key's kind: each translation is asked only as far as the key gets.
 Coded CodedColumn(const QString& key)
 {
     if (key == gtSizeCaption) return Coded::Size;
@@ -113,7 +96,8 @@ void SetupFileColumns(vantile::Columns* columns, const QString& layout, const QF
             named.emplace();
             for (const QStringView level : QStringView(layout).split(u'@'))
                 for (const QStringView entry : level.split(u'$'))
-                    if (const qsizetype bang = entry.indexOf(u'!'); bang > 0) named->insert(entry.left(bang).toString().toUpper());
+                    if (const qsizetype bang = entry.indexOf(u'!'); bang > 0)
+                        named->insert(entry.left(bang).toString().toUpper());
         }
         return named->contains(key.toUpper());
     };
@@ -123,10 +107,9 @@ void SetupFileColumns(vantile::Columns* columns, const QString& layout, const QF
         if (isNamed(column->Key())) continue;
         if (const int32_t width = DefaultColumnWidth(column->Key(), font)) column->SetWidth(width);
     }
-    const CodedKeys coded;
     for (int32_t i = 0; i < columns->Count(); ++i) {
         const auto column = columns->Item(Variant(i));
-        if (column && coded.of(column->Key()) != Coded::None) column->FetchContents = true;
+        if (column && CodedColumn(column->Key()) != Coded::None) column->FetchContents = true;
     }
     auto set = [columns](const QString& caption, auto apply) {
         if (const auto column = columns->Item(Variant(Translate(caption)))) apply(*column);

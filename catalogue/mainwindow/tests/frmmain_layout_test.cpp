@@ -102,6 +102,14 @@ TEST_F(MainWindowLayout, DefaultWidthsShowADateAndTheLongestCodesWhole)
 
     window = openWindow(QStringLiteral("ListLayout=Erstellt!Hidden=0;Width=50;Fixed=0;Order=0\r\n"));
     EXPECT_EQ(window->lstMainFiles()->grid()->Columns()->Item(Variant(QStringLiteral("Erstellt")))->Width(), 50);
+    window.reset();
+    CloseDB();
+
+    // A stored width that is the width every column starts with stays as well, the key in
+    // any case; a column the layout does not name still gets its default.
+    window = openWindow(QStringLiteral("ListLayout=erstellt!Hidden=0;Width=64;Fixed=0;Order=0\r\n"));
+    EXPECT_EQ(window->lstMainFiles()->grid()->Columns()->Item(Variant(QStringLiteral("Erstellt")))->Width(), 64);
+    fits(window->lstMainFiles()->grid(), "Bemerkung", QStringLiteral("Zweite Fassung mit Musik"));
 }
 
 // The strip of the four panes lies above the lists, each pane as high as the strip; the tree
