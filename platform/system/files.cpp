@@ -1,10 +1,14 @@
 #include "files.h"
 
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tv {
 
@@ -103,6 +107,8 @@ QString ShownName(const QString& text)
 
 fs::path ToFsPath(const QString& path)
 {
+    // Most paths hold no byte that came in undecodable: they are their UTF-8 as they stand.
+    if (!HasUndecodableBytes(path)) return fs::path(path.toUtf8().toStdString());
     std::string bytes;
     bytes.reserve(size_t(path.size()));
     for (qsizetype i = 0; i < path.size(); ++i) {
@@ -130,27 +136,40 @@ bool ListedBefore(const QString& a, const QString& b)
 bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error)
 {
     entries.clear();
-    std::error_code ec;
-    fs::directory_iterator it(ToFsPath(folder), ec);
-    if (ec) return fail(error, errorText(folder, ec));
+    // Each entry is looked at relative to the open folder, at most once: a folder of
+    // thousands of files is listed at every import, and a look by full path walks the whole
+    // path again for each of them.
+    DIR* dir = opendir(ToFsPath(folder).c_str());
+    if (!dir) return fail(error, errorText(folder, std::error_code(errno, std::generic_category())));
+    const auto closeDir = qScopeGuard([dir] { closedir(dir); });
+    const int fd = dirfd(dir);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return fail(error, errorText(folder, ec));
-        FolderEntry e;
-        e.name = FromFsPath(it->path().filename());
-        e.path = prefix + e.name;
-        const fs::file_status st = it->symlink_status(ec);
-        if (ec) return fail(error, errorText(e.path, ec));
-        e.isLink = fs::is_symlink(st);
-        e.isFolder = fs::is_directory(st);
-        if (fs::is_regular_file(st)) {
-            const auto size = it->file_size(ec);
-            e.size = ec ? 0 : qint64(size);
-            ec.clear();
+    for (;;) {
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (!d) {
+            if (errno != 0) return fail(error, errorText(folder, std::error_code(errno, std::generic_category())));
+            break;
         }
+        const char* name = d->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        FolderEntry e;
+        e.name = FromFsPath(fs::path(name));
+        e.path = prefix + e.name;
+        // The kind the listing gives is enough for folders and links; a file's size, or an
+        // entry of a kind the file system does not say, takes a look at the entry itself.
+        unsigned char kind = d->d_type;
+        if (kind == DT_REG || kind == DT_UNKNOWN) {
+            struct stat st {};
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return fail(error, errorText(e.path, std::error_code(errno, std::generic_category())));
+            kind = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            if (kind == DT_REG) e.size = qint64(st.st_size);
+        }
+        e.isLink = kind == DT_LNK;
+        e.isFolder = kind == DT_DIR;
         entries.push_back(std::move(e));
     }
-    if (ec) return fail(error, errorText(folder, ec));
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return ListedBefore(a.name, b.name); });
     return true;
