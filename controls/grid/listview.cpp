@@ -450,10 +450,7 @@ void ListView::setRowCount(int32_t n)
 {
     const int32_t cols = columns_->Count();
     dropStore();
-    if (DataMode == vtlVirtual || n < 1 || cols < 1)
-        store_ = tv::Variant::null();
-    else
-        store_ = tv::Variant(tv::VariantArray(0, cols - 1, 0, n - 1));
+    if (DataMode != vtlVirtual && n >= 1 && cols >= 1) store_ = tv::Variant(tv::VariantArray(0, cols - 1, 0, n - 1));
     selSet_->Restore(std::max(0, n));
     sv_->setItemCount(std::max(0, n));
     updateLayout(false, true);

@@ -22,18 +22,11 @@ public:
         // A loop that does not turn (a job filling a list again and again) holds only a few.
         if (held_.size() >= kMostHeld) held_.erase(held_.begin());
         held_.push_back(std::move(dropped));
+        // One release at a time: what is dropped meanwhile goes with it.
         if (!posted_ && !timer_) {
             posted_ = true;
             QCoreApplication::postEvent(this, new QEvent(kPaintsDone), kAfterPaints);
         }
-    }
-    void releaseNow()
-    {
-        if (timer_) killTimer(timer_);
-        timer_ = 0;
-        // Moved out first: a value freed may drop another into `held_`.
-        auto held = std::move(held_);
-        held_.clear();
     }
 
 protected:
@@ -41,13 +34,17 @@ protected:
     {
         if (e->type() != kPaintsDone) return QObject::event(e);
         posted_ = false;
-        if (!held_.empty() && !timer_) timer_ = startTimer(0);
+        timer_ = startTimer(0);
         return true;
     }
     void timerEvent(QTimerEvent* e) override
     {
-        if (e->timerId() == timer_) releaseNow();
-        else QObject::timerEvent(e);
+        if (e->timerId() != timer_) return QObject::timerEvent(e);
+        killTimer(timer_);
+        timer_ = 0;
+        // Moved out first: a value freed may drop another into `held_`.
+        auto held = std::move(held_);
+        held_.clear();
     }
 
 private:
@@ -76,11 +73,6 @@ void ReleaseAfterPaint(std::shared_ptr<const void> dropped)
     // A child of the application: what it holds goes with it at the latest.
     if (!r) r = new Releaser(app);
     r->hold(std::move(dropped));
-}
-
-void ReleaseDroppedNow()
-{
-    if (Releaser* r = releaser()) r->releaseNow();
 }
 
 } // namespace tv

@@ -21,7 +21,4 @@ void ReleaseAfterPaint(T&& value)
     ReleaseAfterPaint(std::shared_ptr<const void>(std::make_shared<std::decay_t<T>>(std::forward<T>(value))));
 }
 
-// Frees at once what waits to be freed.
-void ReleaseDroppedNow();
-
 } // namespace tv

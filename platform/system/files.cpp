@@ -51,6 +51,9 @@ QString errorText(const QString& path, const std::error_code& ec)
     return path + QStringLiteral(": ") + QString::fromLocal8Bit(ec.message().c_str());
 }
 
+// The error of the system call that just failed.
+QString errnoText(const QString& path) { return errorText(path, std::error_code(errno, std::generic_category())); }
+
 bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -140,7 +143,7 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
     // thousands of files is listed at every import, and a look by full path walks the whole
     // path again for each of them.
     DIR* dir = opendir(ToFsPath(folder).c_str());
-    if (!dir) return fail(error, errorText(folder, std::error_code(errno, std::generic_category())));
+    if (!dir) return fail(error, errnoText(folder));
     const auto closeDir = qScopeGuard([dir] { closedir(dir); });
     const int fd = dirfd(dir);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -148,7 +151,7 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
         errno = 0;
         const dirent* d = readdir(dir);
         if (!d) {
-            if (errno != 0) return fail(error, errorText(folder, std::error_code(errno, std::generic_category())));
+            if (errno != 0) return fail(error, errnoText(folder));
             break;
         }
         const char* name = d->d_name;
@@ -161,8 +164,7 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
         unsigned char kind = d->d_type;
         if (kind == DT_REG || kind == DT_UNKNOWN) {
             struct stat st {};
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return fail(error, errorText(e.path, std::error_code(errno, std::generic_category())));
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(error, errnoText(e.path));
             kind = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
             if (kind == DT_REG) e.size = qint64(st.st_size);
         }

@@ -13,6 +13,15 @@ using namespace tv;
 
 namespace {
 
+// Turns the event loop until `dropped` is freed; whether it was.
+bool freedOnceTheLoopTurns(const std::weak_ptr<int>& dropped)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!dropped.expired() && t.elapsed() < 5000) QApplication::processEvents();
+    return dropped.expired();
+}
+
 // Notes, at each paint, whether what was dropped is still held.
 class Watched : public QWidget {
 public:
@@ -51,12 +60,10 @@ TEST(ReleaseAfterPaint, WhatIsDroppedLivesUntilThePaintPostedBeforeItIsDone)
     EXPECT_GT(w.paints, before);
     EXPECT_TRUE(w.heldAtPaint);
     EXPECT_FALSE(w.dropped.expired()) << "freed in the turn that paints";
-    t.restart();
-    while (!w.dropped.expired() && t.elapsed() < 5000) QApplication::processEvents();
-    EXPECT_TRUE(w.dropped.expired());
+    EXPECT_TRUE(freedOnceTheLoopTurns(w.dropped));
 }
 
-TEST(ReleaseAfterPaint, OffTheApplicationsThreadOrOnRequestItIsFreedAtOnce)
+TEST(ReleaseAfterPaint, OffTheApplicationsThreadItIsFreedAtOnce)
 {
     std::weak_ptr<int> offThread;
     std::thread([&] {
@@ -65,13 +72,6 @@ TEST(ReleaseAfterPaint, OffTheApplicationsThreadOrOnRequestItIsFreedAtOnce)
         ReleaseAfterPaint(std::shared_ptr<const void>(std::move(value)));
     }).join();
     EXPECT_TRUE(offThread.expired());
-
-    auto value = std::make_shared<int>(2);
-    const std::weak_ptr<int> held = value;
-    ReleaseAfterPaint(std::shared_ptr<const void>(std::move(value)));
-    EXPECT_FALSE(held.expired());
-    ReleaseDroppedNow();
-    EXPECT_TRUE(held.expired());
 }
 
 TEST(ReleaseAfterPaint, ALoopThatDoesNotTurnHoldsOnlyTheLastFew)
@@ -84,6 +84,5 @@ TEST(ReleaseAfterPaint, ALoopThatDoesNotTurnHoldsOnlyTheLastFew)
     }
     EXPECT_TRUE(dropped.front().expired());
     EXPECT_FALSE(dropped.back().expired());
-    ReleaseDroppedNow();
-    EXPECT_TRUE(dropped.back().expired());
+    EXPECT_TRUE(freedOnceTheLoopTurns(dropped.back()));
 }
