@@ -5,9 +5,9 @@
 #include "catalogue/core/modlang.h"
 #include "filetype.h"
 #include "platform/gui/msgbox.h"
+#include "platform/runtime/convert.h"
 #include "sqltext.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ bool clsFileManager::InImportList(const QString& list, bool rarMissing, const QS
 
 qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, int iOption,
                                 const QString& tUnpackedPath, bool fUnpackingStarted,
-                                qint32 lFileID)
+                                qint32 lFileID, qint64 knownSize)
 {
     // After a failed write, or when told to stop, nothing more is unpacked or added.
     if (WriteFailed() || mbStopped) return 0;
@@ -93,10 +93,12 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
 
     qint32 result = 0;
     const int code = FileTypeOfExtension(ext);
+    // A file the listing gave is not looked at once more for its size.
+    const auto size = [&] { return knownSize >= 0 ? knownSize : QFileInfo(filePath).size(); };
     if (code == ftATR) {
-        result = AddAtrFile(FileName, filePath, id);
+        result = AddAtrFile(FileName, filePath, size(), id);
     } else if (code != ftNone) {
-        result = AddRecord(FileName, QFileInfo(filePath).size(), filePath, code, id) ? id : 0;
+        result = AddRecord(FileName, size(), filePath, code, id) ? id : 0;
     } else if (IsArchiveExtension(ext) && mbArchivesOn) {
         const QString chain = fUnpackingStarted ? tUnpackedPath : QString();
         bool asked = false;
@@ -113,12 +115,12 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     return result;
 }
 
-qint32 clsFileManager::AddAtrFile(const QString& fileName, const QString& filePath, qint32& id)
+qint32 clsFileManager::AddAtrFile(const QString& fileName, const QString& filePath, qint64 size, qint32& id)
 {
     QString error;
     switch (CheckAtrHeader(filePath, &error)) {
     case AtrHeader::Valid:
-        return AddRecord(fileName, QFileInfo(filePath).size(), filePath, ftATR, id) ? id : 0;
+        return AddRecord(fileName, size, filePath, ftATR, id) ? id : 0;
     case AtrHeader::Invalid: {
         const QString where = mtArchivePath.isEmpty()
                                   ? filePath
@@ -145,12 +147,15 @@ void clsFileManager::InitCount()
 qint32 clsFileManager::LargestKnownID()
 {
     // IDs count up from the largest one still known: a deleted file's start history stays,
-    // and a new file must never inherit it.
-    QString noWhere;
-    const qint32 maxFile = Variant(LookupField(QStringLiteral("Max(ID)"), QStringLiteral("MainFiles"), noWhere)).toLong();
-    const qint32 maxStarted =
-        Variant(LookupField(QStringLiteral("Max(MainFiles_ID)"), QStringLiteral("History"), noWhere)).toLong();
-    return std::max(maxFile, maxStarted);
+    // and a new file must never inherit it. Read at every batch of an import.
+    qint64 largest = 0;
+    for (const ImportStatement which : {isLargestFile, isLargestStarted}) {
+        DbError error;
+        std::optional<qint64> id;
+        if (QueryDef* query = ImportQuery(which, &error); query && !query->ReadFirstNumber(&id) && id)
+            largest = std::max(largest, *id);
+    }
+    return qint32(largest);
 }
 
 void clsFileManager::CountFiles()
@@ -181,6 +186,8 @@ const QString kAddFileSql = QStringLiteral(
     "VALUES (pID, pFile, pPath, pType, pSize, pCreated, pChain)");
 const QString kFindRowSql = QStringLiteral(
     "PARAMETERS pID Long, pPath Text, pFile Text; Select ID From MainFiles where ID=pID and tPath=pPath and tFile=pFile");
+const QString kLargestFileSql = QStringLiteral("Select Max(ID) From MainFiles");
+const QString kLargestStartedSql = QStringLiteral("Select Max(MainFiles_ID) From History");
 
 } // namespace
 
@@ -193,7 +200,9 @@ QueryDef* clsFileManager::ImportQuery(ImportStatement which, DbError* error)
     }
     std::shared_ptr<QueryDef>& q = mQueries[which];
     if (!q || !q->IsOpen()) {
-        static const QString* const kTexts[] = {&kFindFileSql, &kFindMemberSql, &kAddFileSql, &kFindRowSql};
+        static const QString* const kTexts[] = {&kFindFileSql, &kFindMemberSql, &kAddFileSql,
+                                                &kFindRowSql,  &kLargestFileSql, &kLargestStartedSql};
+        static_assert(std::size(kTexts) == isCount);
         q = goDB ? goDB->CreateQueryDef(QString(), *kTexts[which]) : nullptr;
         if (!q) {
             *error = goDB ? goDB->LastError() : MakeDbError(dbErrObjectClosed);
@@ -208,20 +217,17 @@ qint32 clsFileManager::FindCatalogued(const QString& storedPath, const QString& 
 {
     DbError failure;
     QueryDef* query = ImportQuery(withChain ? isFindMember : isFindFile, &failure);
-    std::shared_ptr<Recordset> rs;
+    std::optional<qint64> id;
     if (query) {
         query->Parameters(0).Value = Variant(storedPath);
         if (withChain) query->Parameters(1).Value = Variant(chain);
-        rs = query->OpenRecordset(dbOpenSnapshot);
-        if (!rs) failure = query->LastError();
+        failure = query->ReadFirstNumber(&id);
     }
-    if (!rs) {
+    if (failure) {
         *error = goDB ? failure.description : QStringLiteral("no catalogue");
         return 0;
     }
-    const qint32 id = rs->IsEOF() ? 0 : rs->Value(QStringLiteral("ID")).toLong();
-    rs->Close();
-    return id;
+    return id ? qint32(*id) : 0;
 }
 
 bool clsFileManager::AddRecord(const QString& fileName, qint64 size, const QString& filePath, int fileType,
@@ -234,7 +240,7 @@ bool clsFileManager::AddRecord(const QString& fileName, qint64 size, const QStri
     const Variant sizeValue = size <= std::numeric_limits<qint32>::max() ? Variant(qint32(size))
                                                                           : Variant(double(size));
     BatchRow row{{Variant(), Variant(fileName), Variant(storedPath), Variant(qint16(fileType)), sizeValue,
-                  Variant::fromDateTime(QDateTime::currentDateTime()),
+                  Variant::fromDate(Now()),
                   member ? Variant(mtUnpackPath) : Variant::null()},
                  member ? mtArchivePath + QLatin1Char('\\') + mtUnpackPath : filePath};
     DbError err;
@@ -307,11 +313,8 @@ bool clsFileManager::HoldsRow(const BatchRow& row)
     query->Parameters(0).Value = row.values[0];
     query->Parameters(1).Value = row.values[2];
     query->Parameters(2).Value = row.values[1];
-    const auto rs = query->OpenRecordset(dbOpenSnapshot);
-    if (!rs) return false;
-    const bool held = !rs->IsEOF();
-    rs->Close();
-    return held;
+    std::optional<qint64> id;
+    return !query->ReadFirstNumber(&id) && id;
 }
 
 void clsFileManager::WriteFailure(const DbError& error, const BatchRow* failed)

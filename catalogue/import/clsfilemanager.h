@@ -89,9 +89,11 @@ public:
     // Imports one file. Returns the new row's ID, the negated ID of the row that already
     // holds the file, or 0 when nothing was added. `tUnpackedPath` is the member chain
     // (empty for a plain file); `fUnpackingStarted` says that `tPath` already is the
-    // unpacked copy of that member; `lFileID` is the row's ID when the caller knows it.
+    // unpacked copy of that member; `lFileID` is the row's ID when the caller knows it;
+    // `knownSize` is the file's size as its folder's listing gave it, -1 to look it up.
     qint32 LoadFile(const QString& FileName, const QString& tPath, int iOption,
-                    const QString& tUnpackedPath, bool fUnpackingStarted, qint32 lFileID);
+                    const QString& tUnpackedPath, bool fUnpackingStarted, qint32 lFileID,
+                    qint64 knownSize = -1);
 
     // Starts unpacking, in the background, the archives among `entries` (a folder's listing in
     // the order the import goes through it; inside an archive when `inArchive`, `chain` being
@@ -211,12 +213,12 @@ private:
     // be read.
     bool HoldsRow(const BatchRow& row);
 
-    qint32 AddAtrFile(const QString& fileName, const QString& filePath, qint32& id);
+    qint32 AddAtrFile(const QString& fileName, const QString& filePath, qint64 size, qint32& id);
     bool AddRecord(const QString& fileName, qint64 size, const QString& filePath, int fileType,
                    qint32& id);
     // The ID of the row holding the file, or 0; `error` is set when the query failed.
     qint32 FindCatalogued(const QString& storedPath, const QString& chain, bool withChain, QString* error);
-    enum ImportStatement { isFindFile, isFindMember, isAddFile, isFindRow, isCount };
+    enum ImportStatement { isFindFile, isFindMember, isAddFile, isFindRow, isLargestFile, isLargestStarted, isCount };
     // The statement of the open catalogue, made on first use; null with `error` set.
     QueryDef* ImportQuery(ImportStatement which, DbError* error);
 

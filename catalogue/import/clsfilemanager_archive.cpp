@@ -199,7 +199,8 @@ std::optional<UnpackAhead::Archive> clsFileManager::ToUnpackAhead(const FolderEn
     // Listed last, as it starts a program: only an archive that fits the limit by its
     // listing goes ahead without the question the import would ask.
     const std::optional<qint64> unpacked = UnpackedSize(e.path);
-    if (!unpacked || !UnpackWithoutAsking(e.size, unpacked)) return std::nullopt;
+    const qint64 packed = e.size >= 0 ? e.size : QFileInfo(e.path).size();
+    if (!unpacked || !UnpackWithoutAsking(packed, unpacked)) return std::nullopt;
     return UnpackAhead::Archive{e.path, *unpacked};
 }
 
@@ -236,7 +237,8 @@ UnpackAhead::Group clsFileManager::WalkAhead(const QString& root, int flags)
         size_t next = 0;
     };
     auto folders = std::make_shared<std::vector<Folder>>(1);
-    ListFolder(root, folders->back().entries);
+    // The walk looks only for archives: their sizes are read when one is met.
+    ListFolder(root, folders->back().entries, nullptr, FolderSizes::Skip);
     // The import's folder walk, as the job goes through it, ahead of the job: its archives.
     auto source = [this, folders, flags](bool* walkedAll) -> std::optional<UnpackAhead::Archive> {
         // A share of the walk per call: the folders are listed between the import's files.
@@ -249,6 +251,7 @@ UnpackAhead::Group clsFileManager::WalkAhead(const QString& root, int flags)
             }
             const FolderEntry e = folder.entries[folder.next++];
             if (HasUndecodableBytes(e.name)) continue;  // the import leaves it out
+            if (!e.isFolder && !IsArchiveExtension(FileExtension(e.name))) continue;
             // Where the import has been, it unpacks what it needs itself: a folder it is in
             // expected its archives when the import came in, and is walked only for its
             // folders still to come.
@@ -259,7 +262,7 @@ UnpackAhead::Group clsFileManager::WalkAhead(const QString& root, int flags)
             if (e.isFolder) {
                 if (e.name.startsWith(QLatin1Char('.')) || (passed && !within(e.path))) continue;
                 folders->emplace_back();
-                ListFolder(e.path, folders->back().entries);
+                ListFolder(e.path, folders->back().entries, nullptr, FolderSizes::Skip);
                 continue;
             }
             if (passed || within(FolderOf(e.path))) continue;
@@ -419,7 +422,7 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
         }
         if (!e.isFolder) {
             mtUnpackPath = memberChain;
-            gather(LoadFile(e.name, path, flags, memberChain, true, 0));
+            gather(LoadFile(e.name, path, flags, memberChain, true, 0, e.size));
         } else if (!e.name.startsWith(QLatin1Char('.')) && !mUnpackFolders.contains(path)) {
             // Unpack folders of nested archives are covered by those archives' own scans.
             mtUnpackPath = memberChain;

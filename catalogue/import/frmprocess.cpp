@@ -100,6 +100,12 @@ void frmProcess::ServeEventsNowAndThen()
     mServeClock.start();
 }
 
+void frmProcess::ShowProgress(const QString& at)
+{
+    if (!mServeClock.isValid() || mServeClock.elapsed() >= kServeEveryMs) ShowStatus(LogText(at));
+    ServeEventsNowAndThen();
+}
+
 void frmProcess::ShowStatus(const QString& text) { lblProcess->setText(text); }
 
 QString frmProcess::LogText(const QString& text)
@@ -314,8 +320,7 @@ void frmProcess::Form_Activate()
         mFileManager->InitSearch();
         // Between the members of an archive as between the files of a folder.
         mFileManager->BetweenMembers = [this](const QString& member) {
-            if (!mServeClock.isValid() || mServeClock.elapsed() >= kServeEveryMs) ShowStatus(LogText(member));
-            ServeEventsNowAndThen();
+            ShowProgress(member);
             return !mbCancel;
         };
     }
@@ -454,12 +459,13 @@ qint32 frmProcess::AddDirectory(const QString& folderPath)
                          -1);
         } else if (entry.isFolder) {
             if (!entry.name.startsWith(QLatin1Char('.'))) count += AddDirectory(folder + entry.name);
-        } else if (!IsFolder(folder + entry.name)) {  // links to folders are not walked
+        } else if (!entry.isLink || !IsFolder(folder + entry.name)) {  // links to folders are not walked
             ++count;
+            // A link's listed size is its own; the file it leads to is looked up.
+            const qint64 size = entry.isLink ? -1 : entry.size;
             if (mFileManager &&
-                mFileManager->LoadFile(entry.name, folder + entry.name, mlLoadFlags, QString(), false, 0) != 0) {
-                ShowStatus(LogText(folder + entry.name));
-                ServeEventsNowAndThen();
+                mFileManager->LoadFile(entry.name, folder + entry.name, mlLoadFlags, QString(), false, 0, size) != 0) {
+                ShowProgress(folder + entry.name);
             }
         }
         if (mbCancel || (mFileManager && mFileManager->WriteFailed())) break;

@@ -111,6 +111,9 @@ private:
     // microseconds, whose repainting would otherwise take most of the import's time.
     void ServeEventsNowAndThen();
     static constexpr int kServeEveryMs = 25;
+    // Names the file or member the job is at, when the window is drawn next, and serves
+    // events now and then: a name the window never draws is not worth its setting.
+    void ShowProgress(const QString& at);
     // False when the window must stay open.
     bool QueryUnload();
     void ReleaseFileManager();

@@ -252,6 +252,24 @@ sqlite3_stmt* DbConnection::Prepare(const QString& sql, DbError* error)
 
 DbError DbConnection::Run(const JetSql& sql, const std::vector<Variant>& parameters, int* changes)
 {
+    return step(sql, parameters, nullptr, changes);
+}
+
+DbError DbConnection::ReadFirstNumber(const JetSql& sql, const std::vector<Variant>& parameters,
+                                      std::optional<qint64>* number)
+{
+    number->reset();
+    return step(sql, parameters,
+                [number](sqlite3_stmt* stmt) {
+                    *number = sqlite3_column_int64(stmt, 0);
+                    return false;
+                },
+                nullptr);
+}
+
+DbError DbConnection::step(const JetSql& sql, const std::vector<Variant>& parameters,
+                           const std::function<bool(sqlite3_stmt*)>& row, int* changes)
+{
     if (!sql.error.isEmpty()) return MakeDbError(dbErrSyntax, sql.error);
     DbError error;
     sqlite3_stmt* stmt = Prepare(sql.sql, &error);
@@ -259,8 +277,9 @@ DbError DbConnection::Run(const JetSql& sql, const std::vector<Variant>& paramet
     BindParameters(stmt, sql, parameters);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (row && !row(stmt)) break;
     }
-    if (rc != SQLITE_DONE) error = EngineError();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) error = EngineError();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (changes) *changes = error ? 0 : sqlite3_changes(db_);

@@ -65,6 +65,9 @@ public:
     sqlite3_stmt* Prepare(const QString& sql, DbError* error);
     // Runs a translated statement with its parameters to the end.
     DbError Run(const JetSql& sql, const std::vector<Variant>& parameters, int* changes = nullptr);
+    // Runs a translated query to its first row: `number` gets the row's first column as a
+    // whole number, and stays empty when the query gives no row.
+    DbError ReadFirstNumber(const JetSql& sql, const std::vector<Variant>& parameters, std::optional<qint64>* number);
     // Switches the file to the journal it is written with (the write-ahead log). The first
     // write to an opened file: call it once the file has been accepted.
     DbError StartWriting();
@@ -148,6 +151,9 @@ private:
     // Whether the last statement prepared was refused only because a check still runs.
     bool deniedWhileChecking_ = false;
     static int authorize(void* self, int action, const char* a, const char* b, const char* database, const char*);
+    // Runs a translated statement until it ends or `row`, called for each row, returns false.
+    DbError step(const JetSql& sql, const std::vector<Variant>& parameters, const std::function<bool(sqlite3_stmt*)>& row,
+                 int* changes);
     Gate gate_ = Gate::Open;
     bool wantsWriting_ = false;    // StartWriting was asked for while the check ran
     bool writableSchema_ = false;  // the file is read past a size its header no longer matches

@@ -65,6 +65,13 @@ DbError QueryDef::Execute()
     return lastError_ = connection_->Run(connection_->Translate(sql_), values(), &recordsAffected_);
 }
 
+DbError QueryDef::ReadFirstNumber(std::optional<qint64>* number)
+{
+    number->reset();
+    if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
+    return lastError_ = connection_->ReadFirstNumber(connection_->Translate(sql_), values(), number);
+}
+
 void QueryDef::Close()
 {
     connection_.reset();

@@ -1,6 +1,9 @@
 #include "convert.h"
 
+#include <QDateTime>
+
 #include <cmath>
+#include <limits>
 
 namespace tv {
 
@@ -137,7 +140,21 @@ double DateSerial(int year, int month, int day)
     return serial >= kFirstDateSerial && serial <= kLastDateSerial ? serial : std::nan("");
 }
 
-double Now() { return ToDateSerial(QDateTime::currentDateTime()); }
+double Now()
+{
+    // The local time's offset from UTC is looked up at most once a second: each look reads the
+    // system's time zone again, and an import asks the time of every file it adds. Offsets
+    // change only at whole seconds.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local int offsetSeconds = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (s != second) {
+        offsetSeconds = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        second = s;
+    }
+    return ToDateSerial(QDateTime::fromMSecsSinceEpoch(ms + qint64(offsetSeconds) * 1000, Qt::UTC));
+}
 
 std::optional<int> Compare(const Variant& a, const Variant& b, Qt::CaseSensitivity cs)
 {

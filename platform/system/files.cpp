@@ -136,7 +136,7 @@ bool ListedBefore(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error)
+bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error, FolderSizes sizes)
 {
     entries.clear();
     // Each entry is looked at relative to the open folder, at most once: a folder of
@@ -162,11 +162,13 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
         // The kind the listing gives is enough for folders and links; a file's size, or an
         // entry of a kind the file system does not say, takes a look at the entry itself.
         unsigned char kind = d->d_type;
-        if (kind == DT_REG || kind == DT_UNKNOWN) {
+        if (kind == DT_REG && sizes == FolderSizes::Skip) {
+            e.size = -1;
+        } else if (kind == DT_REG || kind == DT_UNKNOWN) {
             struct stat st {};
             if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(error, errnoText(e.path));
             kind = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
-            if (kind == DT_REG) e.size = qint64(st.st_size);
+            if (kind == DT_REG) e.size = sizes == FolderSizes::Read ? qint64(st.st_size) : -1;
         }
         e.isLink = kind == DT_LNK;
         e.isFolder = kind == DT_DIR;

@@ -25,8 +25,12 @@ struct FolderEntry {
     QString path;          // the folder, "/" and the name
     bool isFolder = false; // a real folder; a link to a folder is not one
     bool isLink = false;   // a symbolic link (never followed)
-    qint64 size = 0;       // size in bytes of a regular file
+    qint64 size = 0;       // size in bytes of a regular file; -1 when the listing skipped sizes
 };
+
+// Whether a listing reads each regular file's size, which takes a look at every file: a walk
+// that only looks for certain names skips it.
+enum class FolderSizes { Read, Skip };
 
 // Whether the name `a` comes before `b` in a folder listing: without regard to case, and
 // names that differ only in case by their code units.
@@ -34,7 +38,8 @@ bool ListedBefore(const QString& a, const QString& b);
 
 // Lists one folder, sorted by name without regard to case. Every entry is listed whatever
 // bytes its name holds; symbolic links are listed as links and never followed.
-bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error = nullptr);
+bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error = nullptr,
+                FolderSizes sizes = FolderSizes::Read);
 
 // Walks a folder tree depth-first, each folder before its contents, entries in ListFolder
 // order; links are reported but never entered. `visit` returns false to stop the walk.

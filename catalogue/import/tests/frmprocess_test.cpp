@@ -94,6 +94,23 @@ TEST_F(JobWindow, AddingAFolderTwice)
     EXPECT_EQ(Column(*again, "Name").filter("Datei ist schon vorhanden:").size(), 4);
 }
 
+// A file's size is its own as its folder lists it; a link to a file is catalogued with the
+// size of the file it leads to, and a link to a folder is not walked.
+TEST_F(JobWindow, SizesAreTheFilesOwnAlsoThroughALink)
+{
+    const QString root = app.path("games");
+    const QString outside = app.path("elsewhere");
+    test::WriteFile(root + "/b.xex", "prog");
+    test::WriteFile(outside + "/target.xex", "seven!!");
+    test::WriteFile(outside + "/inner/c.xex", "inner");
+    ASSERT_TRUE(QFile::link(outside + "/target.xex", root + "/l.xex"));
+    ASSERT_TRUE(QFile::link(outside + "/inner", root + "/dirlink"));
+    auto f = Run(frmProcess::actAddFolder, root);
+    EXPECT_EQ(f->StatusMsg, "Hinzugefügte Dateien: 2");
+    EXPECT_EQ(test::CatalogueRows("Select tFile, lSize From MainFiles order by tFile"),
+              (std::vector<QStringList>{{"b.xex", "4"}, {"l.xex", "7"}}));
+}
+
 // The program reads its long lists in the background; a job's lookups (one or more per file
 // met) stay on the catalogue's connection, as do the reads of a job adding nothing new.
 TEST_F(JobWindow, AJobsLookupsStayOnTheCatalogueConnection)

@@ -212,6 +212,38 @@ TEST_P(DbFixture, QueryDefParametersByNameAndPositionBindNumberLikeTexts)
     EXPECT_EQ(rs->RecordCount(), 1);
 }
 
+// A lookup's first number: the first row's, none without a row, and rows of the connection's
+// own open transaction count (an import looks up the rows of its open batch).
+TEST_P(DbFixture, QueryDefReadsTheFirstNumberOfItsOwnTransaction)
+{
+    addFiles();
+    auto q = db->CreateQueryDef(QString(), QStringLiteral("PARAMETERS pFile Text; Select ID From Files where tFile = pFile order by ID desc"));
+    ASSERT_TRUE(q);
+    std::optional<qint64> id;
+    q->Parameters(0).Value = Variant("zork.atr");  // the text order ignores case
+    ASSERT_FALSE(q->ReadFirstNumber(&id));
+    EXPECT_EQ(id, 3);
+    q->Parameters(0).Value = Variant("missing.atr");
+    ASSERT_FALSE(q->ReadFirstNumber(&id));
+    EXPECT_FALSE(id);
+
+    ASSERT_FALSE(db->Execute(QStringLiteral("BEGIN IMMEDIATE")));
+    exec("INSERT INTO Files (ID, tFile) VALUES (7, 'Zork.ATR')");
+    q->Parameters(0).Value = Variant("Zork.ATR");
+    ASSERT_FALSE(q->ReadFirstNumber(&id));
+    EXPECT_EQ(id, 7);
+    ASSERT_FALSE(db->CommitTrans());
+
+    auto bad = db->CreateQueryDef(QString(), QStringLiteral("Select ID From NoSuchTable"));
+    if (bad) {
+        id = 1;
+        EXPECT_TRUE(bad->ReadFirstNumber(&id));
+        EXPECT_FALSE(id);
+    }
+    db->Close();
+    EXPECT_EQ(q->ReadFirstNumber(&id).number, dbErrObjectClosed);
+}
+
 TEST_P(DbFixture, AddNewEditUpdateWriteThroughAndAppendOnlyReadsNothing)
 {
     addFiles();

@@ -81,6 +81,30 @@ TEST(Files, WalkSeesEveryEntryAndNeverFollowsLinks)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A listing gives each entry's kind, and a regular file's size unless it is told to skip sizes.
+TEST(Files, ListingGivesKindsAndSizesOrSkipsSizes)
+{
+    QTemporaryDir dir;
+    const fs::path r = root(dir);
+    touch(r / "five.xex", "12345");
+    fs::create_directory(r / "folder");
+    fs::create_symlink(r / "five.xex", r / "link.xex");
+    for (const auto sizes : {tv::FolderSizes::Read, tv::FolderSizes::Skip}) {
+        SCOPED_TRACE(sizes == tv::FolderSizes::Read ? "sizes read" : "sizes skipped");
+        std::vector<tv::FolderEntry> entries;
+        ASSERT_TRUE(tv::ListFolder(dir.path(), entries, nullptr, sizes));
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].name, QStringLiteral("five.xex"));
+        EXPECT_EQ(entries[0].size, sizes == tv::FolderSizes::Read ? 5 : -1);
+        EXPECT_FALSE(entries[0].isFolder || entries[0].isLink);
+        EXPECT_EQ(entries[1].name, QStringLiteral("folder"));
+        EXPECT_TRUE(entries[1].isFolder);
+        EXPECT_EQ(entries[2].name, QStringLiteral("link.xex"));
+        EXPECT_TRUE(entries[2].isLink);
+        EXPECT_FALSE(entries[2].isFolder);
+    }
+}
+
 TEST(Files, DeleteRemovesLinksNotTheirTargets)
 {
     QTemporaryDir dir, outside;
