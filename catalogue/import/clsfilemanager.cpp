@@ -108,8 +108,6 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         // A large archive the user let unpack, of which nothing was catalogued, would only
         // fill the temporary folder until the next start.
         if (!folder.isEmpty() && asked && result <= 0) ForgetArchive(ArchiveKey(chain, filePath), true);
-        // An outermost archive ends its batch.
-        if (!fUnpackingStarted) CommitBatch();
     }
     if ((iOption & lfRefresh) && knownId != 0 && result == 0) return -knownId;
     return result;

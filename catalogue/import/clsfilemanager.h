@@ -122,10 +122,11 @@ public:
     // Forgets every unpack folder (after the temporary folder was emptied).
     void DeleteTempCol();
 
-    // The rows an import adds are committed in batches: one per outermost archive, or per
-    // kBatchRows rows, whichever ends first; a batch also ends before the import waits for an
-    // unpacker or for the user, since an open batch keeps every other program's writes out of
-    // the catalogue. A crash loses at most the last batch, which the
+    // The rows an import adds are committed in batches of kBatchRows rows; a batch also ends
+    // before the import waits for an unpacker or for the user, since an open batch keeps every
+    // other program's writes out of the catalogue. Each commit writes every page the batch
+    // touched, encrypted, once more: an archive unpacked ahead ends no batch. A crash loses at
+    // most the last batch, which the
     // next import of the same folder adds again (the duplicate check makes that safe). The
     // job that imports ends the last batch with CommitBatch. When an insert or a commit
     // fails, the engine may have rolled the whole open batch back: every row of it that is

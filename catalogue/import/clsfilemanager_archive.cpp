@@ -305,8 +305,6 @@ QString clsFileManager::UnpackWhole(const QString& archivePath, const QString& b
     // Made by UnpackArchive: an archive unpacked ahead is moved here, so it must not exist yet.
     const QString folder = NewUnpackFolder(base, key, true);
     Q_EMIT ShowMessage(Translate(QStringLiteral("Entpacke Archiv: ")) + key, 0);
-    // Other programs may write to the catalogue while this one waits for the unpacker.
-    CommitBatch();
     if (!UnpackArchive(archivePath, QString(), folder, key)) {
         // Whatever the unpacker left is half-written: never scanned, never reused.
         ForgetArchive(key, true);
@@ -329,6 +327,9 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
         return false;
     }
     const UnpackCommand command = MakeUnpackCommand(archivePath, member, destFolder);
+    // Other programs may write to the catalogue while this one waits for an unpacker or asks
+    // the user: the open batch is committed first. An archive unpacked ahead is only moved.
+    if (!member.isEmpty() || mAhead.TakeWaits(archivePath)) CommitBatch();
     std::optional<UnpackAhead::Unpacked> ahead;
     if (member.isEmpty()) ahead = mAhead.Take(archivePath);
     if (ahead && ahead->run == UnpackRun::Done && MovePath(ahead->folder, destFolder)) {
@@ -336,6 +337,7 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
         mAhead.Nested(destFolder, *ahead);
         return true;  // normalised
     }
+    CommitBatch();
     if (ahead) mAhead.Nested(QString(), *ahead);
     UnpackRun run;
     if (ahead && ahead->run != UnpackRun::Done) {

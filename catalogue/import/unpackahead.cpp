@@ -205,6 +205,13 @@ bool UnpackAhead::Started(const QString& archive) const
     return found != jobs_.rend() && (*found)->started;
 }
 
+bool UnpackAhead::TakeWaits(const QString& archive) const
+{
+    const auto found =
+        std::find_if(jobs_.rbegin(), jobs_.rend(), [&](const auto& job) { return job->archive == archive; });
+    return found == jobs_.rend() || !(*found)->started || !Finished((*found)->inner);
+}
+
 qint64 UnpackAhead::Reserved() const
 {
     qint64 reserved = taking_ && !Finished(taking_->inner) ? taking_->size : 0;

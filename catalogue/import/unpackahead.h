@@ -120,6 +120,9 @@ public:
     void Nested(const QString& folder, const Unpacked& unpacked);
     // Whether the archive's unpacker has started ahead (it may have finished).
     bool Started(const QString& archive) const;
+    // Whether Take would wait for the archive: it was not started ahead, or its unpacker or
+    // one of the archives inside it has not finished.
+    bool TakeWaits(const QString& archive) const;
     // What the unpackers started ahead and not finished yet may still write, in bytes.
     qint64 Reserved() const;
     // Stops every unpacker and removes every folder not taken.

@@ -260,6 +260,11 @@ TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
     const QString mine = app.path(QStringLiteral("mine"));
     const QString theirs = app.path(QStringLiteral("theirs"));
     ASSERT_TRUE(test::WriteStoredZip(mine + QStringLiteral("/A.ZIP"), {{"A1.XEX", "a"}, {"A2.XEX", "a"}, {"A3.XEX", "a"}}));
+    // Between the archives, files that fill this job's first batch: it is committed when the
+    // job reaches the second archive, which may have been unpacked ahead.
+    const int between = clsFileManager::kBatchRows - 3;
+    for (int i = 0; i < between; ++i)
+        ASSERT_TRUE(test::WriteFile(mine + QStringLiteral("/AB%1.XEX").arg(i, 4, 10, QLatin1Char('0')), "prog"));
     ASSERT_TRUE(test::WriteStoredZip(mine + QStringLiteral("/B.ZIP"), {{"B1.XEX", "b"}, {"B2.XEX", "b"}}));
     WritePrograms(theirs, 4);
     ASSERT_TRUE(test::WriteStoredZip(theirs + QStringLiteral("/C.ZIP"), {{"C1.XEX", "c"}}));
@@ -282,7 +287,7 @@ TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
     otherEngine.InitCount();
     otherProgram();
 
-    // It imports its folder while this job unpacks its second archive, the first one stored.
+    // It imports its folder when this job reaches its second archive, its first batch stored.
     std::unique_ptr<frmProcess> otherJob;
     const auto meanwhile = QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
         if (type != 0 || otherJob || !text.endsWith(QStringLiteral("B.ZIP"))) return;
@@ -295,12 +300,12 @@ TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
     ASSERT_TRUE(otherJob);
 
     EXPECT_EQ(otherJob->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 5"));
-    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 5"));
+    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(5 + between));
     EXPECT_EQ(app.boxes, QStringList());
     const QStringList rows = CommittedRows(catalogue);
-    EXPECT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows.size(), 10 + between);
     EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
-    EXPECT_EQ(rows.filter(mine).size(), 5) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter(mine).size(), 5 + between) << rows.join('\n').toStdString();
     EXPECT_EQ(rows.filter(theirs).size(), 5);
     other->Close();
 }
