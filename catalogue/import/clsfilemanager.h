@@ -132,7 +132,7 @@ public:
     // fails, the engine may have rolled the whole open batch back: every row of it that is
     // missing then is added again on its own, and one that still cannot be written counts as
     // not added, so the job's counts always match what the catalogue holds.
-    static constexpr int kBatchRows = 250;
+    static constexpr int kBatchRows = 1000;
     void CommitBatch();
     // After a failed write or a stop: removes the rows this job added of the archive it was in
     // the middle of. A catalogue holding part of an archive counts it as present, and the next

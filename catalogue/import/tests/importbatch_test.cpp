@@ -174,7 +174,8 @@ TEST(ImportBatchRollback, RowsOfABatchTheEngineDroppedAreWrittenAgainOrReported)
         engine.InitCount();
         const QString root = local.path(QStringLiteral("games"));
         const QString db = local.path(QStringLiteral("db/Test.MDB"));
-        WritePrograms(root, 300);
+        const int files = clsFileManager::kBatchRows + 50;
+        WritePrograms(root, files);
         const int failAt = clsFileManager::kBatchRows + 10;  // ten rows into the second batch
         int added = 0;
         const auto fault = QObject::connect(&engine, &clsFileManager::ShowMessage, [&](const QString&, int type) {
@@ -194,8 +195,8 @@ TEST(ImportBatchRollback, RowsOfABatchTheEngineDroppedAreWrittenAgainOrReported)
 
         const int batchRows = failAt - clsFileManager::kBatchRows;
         if (c.roomAgain) {
-            EXPECT_EQ(CountOf(db), 300 + 1);
-            EXPECT_EQ(f.StatusMsg, QStringLiteral("Hinzugefügte Dateien: 300"));
+            EXPECT_EQ(CountOf(db), files + 1);
+            EXPECT_EQ(f.StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(files));
             EXPECT_EQ(local.boxes, QStringList());
         } else {
             EXPECT_EQ(CountOf(db), clsFileManager::kBatchRows);
