@@ -16,7 +16,8 @@
 // plain files in a folder and against its reference (one 7za run, the walk over what it
 // unpacked and the raw inserts): an archive's members cost what plain files cost.
 //
-// IMPORT_BENCH_QUICK=1 makes one run of the mixed folder and nothing else: for a profiler.
+// IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
+// to compare two builds.
 
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
@@ -378,13 +379,13 @@ int main(int argc, char** argv)
         std::printf("%s %s_highest %.*f\n", kind, qPrintable(name), decimals, *high);
         std::fflush(stdout);
     };
-    const bool quick = qEnvironmentVariableIntValue("IMPORT_BENCH_QUICK") != 0;
+    const int quick = qEnvironmentVariableIntValue("IMPORT_BENCH_QUICK");
     QTemporaryDir work;
     std::printf("figure import_unpackers_at_once %d\n", ImportParallelism());
     {
         const BenchFiles c = Generate(work.path());
         std::vector<double> job, unpack, inserts, walk, jobSelf, jobChildren, unpackChildren, ratios;
-        for (int run = 0; run < (quick ? 1 : kRuns); ++run) {
+        for (int run = 0; run < (quick > 0 ? quick : kRuns); ++run) {
             const QString dir = work.path() + QStringLiteral("/run%1").arg(run);
             const double self = CpuSeconds(RUSAGE_SELF), children = CpuSeconds(RUSAGE_CHILDREN);
             job.push_back(TimeJobWindow(c.root, int(c.rows.size()), dir + QStringLiteral("/app")));
@@ -407,7 +408,7 @@ int main(int argc, char** argv)
         std::printf("rate import_files_per_second %.0f\n", double(c.rows.size()) / Median(job));
         spread("ratio", QStringLiteral("import_vs_reference"), ratios, 2);
     }
-    if (quick) return 0;
+    if (quick > 0) return 0;
     for (const int members : {10000, 50000}) {
         const MemberFiles m = GenerateMembers(work.path(), members);
         std::vector<double> archive, plain, reference, ratios, plainRatios;

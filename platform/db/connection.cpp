@@ -109,6 +109,12 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     // spares temporary files.
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA cache_size=-16384"));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // The log is copied into the file once it holds 10,000 pages (40 MB) rather than the
+    // engine's 1,000: an import commits its rows in batches, and every copy writes each page
+    // the batches touched since the last one and syncs the file twice, so a copy at every
+    // 1,000 pages wrote the same index pages over and over. Readers find pages in a log of
+    // that size as quickly.
+    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
     // A file being opened is not written until its owner has accepted it (StartWriting): a
     // file that turns out to be no catalogue, or a newer one, must be left as it was.
     if (!e && create) e = c->StartWriting();
