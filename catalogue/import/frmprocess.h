@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace vantile {
+class Column;
 class ListView;
 }
 
@@ -154,7 +156,11 @@ private:
     qint64 mlRateShownMs = -1;  // when the status line last showed the rate
     qint32 mlAdded = 0;         // files added by the running job
     qint32 mlRowsDrawn = 0;     // the log's rows drawn with their text
-    QFont mResultFont;          // the log's font, and its measures
+    // The log's columns, its font as last seen and that font's measures: each added row
+    // would otherwise look them up again.
+    std::shared_ptr<vantile::Column> mNameColumn, mTypeColumn;
+    std::optional<std::tuple<QString, double, bool, bool, bool, bool>> mResultFontSeen;
+    QFont mResultFont;
     std::optional<QFontMetrics> mResultMetrics;
 };
 

@@ -153,6 +153,19 @@ TEST_F(JobWindow, LongLinesWidenTheLogColumn)
     const int textWidth = QFontMetrics(f->ResultList()->Font()->toQFont()).horizontalAdvance(line);
     EXPECT_GT(textWidth, f->ResultList()->width());
     EXPECT_GE(name->Width(), textWidth);
+
+    // A line of few but wide characters: its length in characters does not tell its width. An
+    // added file is logged by its name alone, after the job's options and its folder: the name
+    // is made wider than the log above, whose longest line is shorter.
+    const QFontMetrics metrics(f->ResultList()->Font()->toQFont());
+    const QString folder = app.path(QStringLiteral("wide"));
+    const QString file = QString(name->Width() / metrics.horizontalAdvance(QLatin1Char('W')) + 2, QLatin1Char('W')) + ".xex";
+    test::WriteFile(folder + QLatin1Char('/') + file, "prog");
+    auto job = Run(frmProcess::actAddFolder, folder);
+    ASSERT_TRUE(Column(*job, "Name").contains(file));
+    const auto column = job->ResultList()->Columns()->Item(Variant(QStringLiteral("Name")));
+    ASSERT_TRUE(column);
+    EXPECT_GE(column->Width(), metrics.horizontalAdvance(file));
 }
 
 // The log is drawn as its rows arrive, ten at a time: while the job runs, the rows in view
