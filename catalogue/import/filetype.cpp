@@ -1,6 +1,12 @@
 #include "filetype.h"
 
-#include <QFile>
+#include "platform/system/files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -41,19 +47,20 @@ bool IsArchiveName(const QString& fileName)
 
 AtrHeader CheckAtrHeader(const QString& path, QString* errorText)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (errorText) *errorText = f.errorString();
+    // Two bytes read straight from the file: an import checks every image it meets. A named
+    // pipe that bears the name must not keep the import waiting for a writer.
+    const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errorText) *errorText = QString::fromLocal8Bit(std::strerror(errno));
         return AtrHeader::Unreadable;
     }
-    // Two bytes read one by one; a zero byte ends the reading early.
-    static constexpr unsigned char kSignature[2] = {0x96, 0x02};
-    for (unsigned char expected : kSignature) {
-        char c = 0;
-        if (f.read(&c, 1) != 1 || c == 0 || static_cast<unsigned char>(c) != expected)
-            return AtrHeader::Invalid;
-    }
-    return AtrHeader::Valid;
+    unsigned char bytes[2] = {};
+    ssize_t got;
+    do {
+        got = ::pread(fd, bytes, sizeof bytes, 0);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return got == 2 && bytes[0] == 0x96 && bytes[1] == 0x02 ? AtrHeader::Valid : AtrHeader::Invalid;
 }
 
 } // namespace tv

@@ -458,7 +458,7 @@ qint32 frmProcess::AddDirectory(const QString& folderPath)
     const QString folder = AddBackslash(folderPath);
     ShowStatus(LogText(folder));
     AddResultRow(folder, -1);
-    ServeEvents();
+    ServeEventsNowAndThen();
     std::vector<FolderEntry> entries;
     ListFolder(folder, entries);
     // The folder's archives unpack in the background while the files before them are added.

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tv {
 
 TEST(FileType, RecognisesByExtension)
@@ -65,6 +67,10 @@ TEST(FileType, AtrSignature)
     QString error;
     EXPECT_EQ(CheckAtrHeader(dir.filePath(QStringLiteral("missing.ATR")), &error), AtrHeader::Unreadable);
     EXPECT_FALSE(error.isEmpty());
+    // A named pipe with the name of an image is no image, and no writer is waited for.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ATR"));
+    ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
+    EXPECT_EQ(CheckAtrHeader(pipe), AtrHeader::Invalid);
 }
 
 } // namespace tv
