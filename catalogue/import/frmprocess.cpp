@@ -473,14 +473,14 @@ qint32 frmProcess::AddDirectory(const QString& folderPath)
             AddResultRow(Translate(QStringLiteral("Name ist kein gültiges UTF-8, nicht aufgenommen: ")) + folder + entry.name,
                          -1);
         } else if (entry.isFolder) {
-            if (!entry.name.startsWith(QLatin1Char('.'))) count += AddDirectory(folder + entry.name);
-        } else if (!entry.isLink || !IsFolder(folder + entry.name)) {  // links to folders are not walked
+            if (!entry.name.startsWith(QLatin1Char('.'))) count += AddDirectory(entry.path);
+        } else if (!entry.isLink || !IsFolder(entry.path)) {  // links to folders are not walked
             ++count;
             // A link's listed size is its own; the file it leads to is looked up.
             const qint64 size = entry.isLink ? -1 : entry.size;
             if (mFileManager &&
-                mFileManager->LoadFile(entry.name, folder + entry.name, mlLoadFlags, QString(), false, 0, size) != 0) {
-                ShowProgress(folder + entry.name);
+                mFileManager->LoadFile(entry.name, entry.path, mlLoadFlags, QString(), false, 0, size) != 0) {
+                ShowProgress(entry.path);
             }
         }
         if (mbCancel || (mFileManager && mFileManager->WriteFailed())) break;

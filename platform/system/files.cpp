@@ -132,7 +132,18 @@ fs::path ToFsPath(const QString& path)
 
 bool ListedBefore(const QString& a, const QString& b)
 {
-    const int c = a.compare(b, Qt::CaseInsensitive);
+    // Names are mostly ASCII, whose case is folded here at the cost of a comparison; from the
+    // first other character on, the rest is compared by its folded case as a whole.
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= 0x80 || y >= 0x80) break;
+        const char16_t fx = x >= u'A' && x <= u'Z' ? x + 32 : x, fy = y >= u'A' && y <= u'Z' ? y + 32 : y;
+        if (fx != fy) return fx < fy;
+    }
+    const int c = i < n ? QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive)
+                        : (a.size() > b.size()) - (a.size() < b.size());
     return c != 0 ? c < 0 : a < b;
 }
 

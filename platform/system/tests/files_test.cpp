@@ -105,6 +105,36 @@ TEST(Files, ListingGivesKindsAndSizesOrSkipsSizes)
     }
 }
 
+// A listing's order: names without regard to case (folded to lower case, as "_" before "b"
+// shows), shorter before longer, and names that differ only in case by their code units.
+TEST(Files, ListingOrder)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"apple", "Banana"},   {"a_b", "aB"},       {"ABC", "abc"},      {"abc", "abcd"},
+        {"F00009.XEX", "f00010.atr"}, {"apfel", "\u00c4pfel"}, {"\u00c4a", "\u00e4b"}, {"X\u00c4", "x\u00e4"},
+        {"A\u00c9", "a\u00e9"}, {"a\u00e9z", "A\u00c9\u00e9"}, {"Z", "\u00e9"},  {"z", "\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.first), b = QString::fromUtf8(c.second);
+        SCOPED_TRACE(a.toStdString() + " / " + b.toStdString());
+        EXPECT_TRUE(tv::ListedBefore(a, b));
+        EXPECT_FALSE(tv::ListedBefore(b, a));
+        EXPECT_FALSE(tv::ListedBefore(a, a));
+    }
+    // Every pair of names in the order of the whole names' case-blind comparison.
+    QStringList names;
+    for (const Case& c : cases) names << QString::fromUtf8(c.first) << QString::fromUtf8(c.second);
+    for (const QString& a : names)
+        for (const QString& b : names) {
+            const int whole = a.compare(b, Qt::CaseInsensitive);
+            EXPECT_EQ(tv::ListedBefore(a, b), whole != 0 ? whole < 0 : a < b) << a.toStdString() << " / " << b.toStdString();
+        }
+}
+
 TEST(Files, DeleteRemovesLinksNotTheirTargets)
 {
     QTemporaryDir dir, outside;
