@@ -456,9 +456,8 @@ QString frmProcess::RunAddJob(qint64& elapsedMs)
 qint32 frmProcess::AddDirectory(const QString& folderPath)
 {
     const QString folder = AddBackslash(folderPath);
-    ShowStatus(LogText(folder));
     AddResultRow(folder, -1);
-    ServeEventsNowAndThen();
+    ShowProgress(folder);
     std::vector<FolderEntry> entries;
     ListFolder(folder, entries);
     // The folder's archives unpack in the background while the files before them are added.

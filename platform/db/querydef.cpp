@@ -18,6 +18,7 @@ DbError QueryDef::SetSQL(const QString& sql)
 {
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
     const JetSql& t = connection_->Translate(sql);
+    translated_ = t;
     sql_ = sql;
     parameters_.clear();
     for (const QString& name : t.parameters) parameters_.push_back({name, Variant()});
@@ -42,11 +43,13 @@ Parameter& QueryDef::Parameters(int index)
     return scratch_;
 }
 
-std::vector<Variant> QueryDef::values() const
+const JetSql& QueryDef::translation() { return translated_ ? *translated_ : connection_->Translate(sql_); }
+
+const std::vector<Variant>& QueryDef::values()
 {
-    std::vector<Variant> v;
-    for (const Parameter& p : parameters_) v.push_back(p.Value);
-    return v;
+    values_.resize(parameters_.size());
+    for (size_t i = 0; i < parameters_.size(); ++i) values_[i] = parameters_[i].Value;
+    return values_;
 }
 
 std::shared_ptr<Recordset> QueryDef::OpenRecordset(int type, int options)
@@ -62,14 +65,14 @@ std::shared_ptr<Recordset> QueryDef::OpenRecordset(int type, int options)
 DbError QueryDef::Execute()
 {
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
-    return lastError_ = connection_->Run(connection_->Translate(sql_), values(), &recordsAffected_);
+    return lastError_ = connection_->Run(translation(), values(), &recordsAffected_);
 }
 
 DbError QueryDef::ReadFirstNumber(std::optional<qint64>* number)
 {
     number->reset();
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
-    return lastError_ = connection_->ReadFirstNumber(connection_->Translate(sql_), values(), number);
+    return lastError_ = connection_->ReadFirstNumber(translation(), values(), number);
 }
 
 void QueryDef::Close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dberror.h"
+#include "jetsql.h"
 #include "platform/runtime/variant.h"
 
 #include <QString>
@@ -51,10 +52,14 @@ public:
     const DbError& LastError() const { return lastError_; }
 
 private:
-    std::vector<Variant> values() const;
+    const JetSql& translation();
+    // The parameters' values, in a vector kept for the next run.
+    const std::vector<Variant>& values();
     std::shared_ptr<DbConnection> connection_;
     QString name_;
     QString sql_;
+    std::optional<JetSql> translated_;  // sql_ translated, kept: a statement may run thousands of times
+    std::vector<Variant> values_;
     std::vector<Parameter> parameters_;
     int recordsAffected_ = 0;
     Parameter scratch_;
