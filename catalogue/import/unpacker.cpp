@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStorageInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#include <sys/statvfs.h>
 
 namespace fs = std::filesystem;
 
@@ -312,8 +313,11 @@ void SetFreeSpaceHook(std::function<qint64()> hook) { freeSpaceHook() = std::mov
 qint64 FreeSpaceOfTemp()
 {
     if (freeSpaceHook()) return freeSpaceHook()();
-    const QStorageInfo storage(gtTempPath);
-    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+    // Asked of the file system directly: the import asks before every archive it unpacks
+    // ahead, and a look up of the folder's mount reads the whole mount table each time.
+    struct statvfs fs {};
+    if (::statvfs(ToFsPath(gtTempPath).c_str(), &fs) != 0) return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
 UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs)

@@ -3,6 +3,9 @@
 #include "catalogue/core/modglobals.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -89,6 +92,21 @@ TEST(Unpacker, ListsWhatAnArchiveComesToUnpacked)
         SCOPED_TRACE(c.archive);
         EXPECT_EQ(ListUnpackedSize(app.path("in/") + c.archive, 10000), c.size);
     }
+}
+
+// The room for unpacking is what the temporary folder's file system gives this user; none is
+// known for a folder that is missing.
+TEST(Unpacker, FreeSpaceOfTempIsTheFileSystemsOwn)
+{
+    QTemporaryDir dir;
+    const QString saved = gtTempPath;
+    const auto restore = qScopeGuard([&] { gtTempPath = saved; });
+    gtTempPath = dir.path();
+    const QStorageInfo storage(dir.path());
+    // Other programs write meanwhile: equal to within a few megabytes.
+    EXPECT_NEAR(double(FreeSpaceOfTemp()), double(storage.bytesAvailable()), 16.0 * 1024 * 1024);
+    gtTempPath = dir.filePath(QStringLiteral("missing"));
+    EXPECT_EQ(FreeSpaceOfTemp(), -1);
 }
 
 TEST(Unpacker, ListingStillRunningAtItsTimeOutIsKilled)
