@@ -198,18 +198,24 @@ void UnpackAhead::Start(Job& job)
     }
 }
 
-bool UnpackAhead::Started(const QString& archive) const
+const UnpackAhead::Job* UnpackAhead::Expected(const QString& archive) const
 {
+    // The newest group holds the folder the import is in.
     const auto found =
         std::find_if(jobs_.rbegin(), jobs_.rend(), [&](const auto& job) { return job->archive == archive; });
-    return found != jobs_.rend() && (*found)->started;
+    return found != jobs_.rend() ? found->get() : nullptr;
+}
+
+bool UnpackAhead::Started(const QString& archive) const
+{
+    const Job* job = Expected(archive);
+    return job && job->started;
 }
 
 bool UnpackAhead::TakeWaits(const QString& archive) const
 {
-    const auto found =
-        std::find_if(jobs_.rbegin(), jobs_.rend(), [&](const auto& job) { return job->archive == archive; });
-    return found == jobs_.rend() || !(*found)->started || !Finished((*found)->inner);
+    const Job* job = Expected(archive);
+    return !job || !job->started || !Finished(job->inner);
 }
 
 qint64 UnpackAhead::Reserved() const

@@ -130,6 +130,8 @@ public:
 
 private:
     struct Job;
+    // The job of an expected archive; none when it is not expected.
+    const Job* Expected(const QString& archive) const;
     void EndGroup(int id);
     void Start(Job& job);
     // Stops the unpackers of `jobs`, waits for them and removes their folders.

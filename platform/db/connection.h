@@ -66,7 +66,7 @@ public:
     // Runs a translated statement with its parameters to the end.
     DbError Run(const JetSql& sql, const std::vector<Variant>& parameters, int* changes = nullptr);
     // Runs a translated query to its first row: `number` gets the row's first column as a
-    // whole number, and stays empty when the query gives no row.
+    // whole number (a Null as 0), and stays empty when the query gives no row.
     DbError ReadFirstNumber(const JetSql& sql, const std::vector<Variant>& parameters, std::optional<qint64>* number);
     // Switches the file to the journal it is written with (the write-ahead log). The first
     // write to an opened file: call it once the file has been accepted.

@@ -41,8 +41,8 @@ public:
     std::shared_ptr<Recordset> OpenRecordset(int type = 2, int options = 0);
     DbError Execute();
     // Runs the query to its first row, on this connection (which sees its own open
-    // transaction): `number` gets the row's first column as a whole number, and stays empty
-    // when the query gives no row. For a lookup that asks only whether a row is held, and
+    // transaction): `number` gets the row's first column as a whole number (a Null as 0), and
+    // stays empty when the query gives no row. For a lookup that asks only whether a row is held, and
     // under which number; it makes no recordset.
     DbError ReadFirstNumber(std::optional<qint64>* number);
     // The rows the last Execute() changed.
