@@ -525,8 +525,11 @@ bool frmProcess::QueryUnload()
 {
     if (!mbLoaded) return true;
     if (Action == actCompact || Action == actUpdate) return false;
-    if (Action != 0 && Action != actChanged && !mbOkButton &&
-        MsgBox(Translate(QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?")), vbYesNo, QString(), this) == vbNo)
+    const bool ask = Action != 0 && Action != actChanged && !mbOkButton;
+    // While the user thinks, other programs may write: a running import's open batch is
+    // committed first.
+    if (ask && mbRunning && mFileManager) mFileManager->CommitBatch();
+    if (ask && MsgBox(Translate(QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?")), vbYesNo, QString(), this) == vbNo)
         return false;
     mbCancel = true;
     ResetLangContext();

@@ -7,6 +7,7 @@
 #include "platform/db/backgroundreads.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/gui/msgbox.h"
 #include "controls/grid/listview.h"
 
 #include <QApplication>
@@ -240,6 +241,31 @@ TEST_F(JobWindow, ClosedDuringTheWalkTheJobStillEndsWithTheEngine)
     EXPECT_EQ(f->StatusMsg, "Hinzugefügte Dateien: 1");
     EXPECT_EQ(f->Action, frmProcess::actChanged);
     EXPECT_EQ(f->mFileManager, nullptr);  // let go once the job had ended
+}
+
+// The question whether to stop a running import waits for the user: the rows added so far are
+// committed first, so that other programs may write meanwhile. Answered No, the job goes on.
+TEST_F(JobWindow, TheQuestionToStopWaitsWithTheAddedRowsCommitted)
+{
+    for (const char* name : {"a.xex", "b.xex", "c.xex"}) test::WriteFile(app.path("g/") + name, "prog");
+    const auto f = Loaded(frmProcess::actAddFolder, app.path("g"));
+    f->show();
+    int questions = 0;
+    bool batchOpen = true;
+    SetMsgBoxHook([&](const QString&, int, const QString&) {
+        ++questions;
+        batchOpen = goDB->InTransaction();
+        return 7;  // No
+    });
+    QObject::connect(&fm, &clsFileManager::ShowMessage, f.get(), [w = f.get(), &questions](const QString&, int type) {
+        if (type > 0 && questions == 0) w->close();
+    });
+    f->Form_Activate();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(batchOpen);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->StatusMsg, "Hinzugefügte Dateien: 3");
+    EXPECT_EQ(Column(*f, "Name").filter(QRegularExpression("^[abc]\\.xex$")).size(), 3);
 }
 
 // A finished job's window closes with Return or Escape while its log holds the focus, as it
