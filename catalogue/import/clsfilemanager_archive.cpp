@@ -316,7 +316,13 @@ QString clsFileManager::UnpackWhole(const QString& archivePath, const QString& b
 bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& member,
                                    const QString& destFolder, const QString& displayName)
 {
-    if (FileExtension(archivePath) == QLatin1String("RAR")) {
+    const bool rar = FileExtension(archivePath) == QLatin1String("RAR");
+    // Other programs may write to the catalogue while this one waits for an unpacker or asks
+    // the user (a missing unpacker is named in a message): the open batch is committed first.
+    // An archive unpacked ahead is only moved.
+    if (!member.isEmpty() || mAhead.TakeWaits(archivePath) || !QFileInfo::exists(rar ? ToolPathUnrar() : ToolPath7za()))
+        CommitBatch();
+    if (rar) {
         if (mbRarMissing) return false;
         if (!CheckUnrar()) {
             mbRarMissing = true;
@@ -327,9 +333,6 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
         return false;
     }
     const UnpackCommand command = MakeUnpackCommand(archivePath, member, destFolder);
-    // Other programs may write to the catalogue while this one waits for an unpacker or asks
-    // the user: the open batch is committed first. An archive unpacked ahead is only moved.
-    if (!member.isEmpty() || mAhead.TakeWaits(archivePath)) CommitBatch();
     std::optional<UnpackAhead::Unpacked> ahead;
     if (member.isEmpty()) ahead = mAhead.Take(archivePath);
     if (ahead && ahead->run == UnpackRun::Done && MovePath(ahead->folder, destFolder)) {

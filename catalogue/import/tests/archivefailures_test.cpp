@@ -3,6 +3,7 @@
 #include "archivefixtures.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/import/clsfilemanager.h"
+#include "platform/gui/msgbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,10 +109,23 @@ TEST(ArchiveFailures, Missing7zaStopsArchivesUntilTheNextJob)
     test::AppFolder app(false, true);
     const QString zip = app.path("in/A.ZIP");
     ASSERT_TRUE(test::WriteStoredZip(zip, {{"GAME.XEX", "x"}}));
+    const QString plain = app.path("in/B.XEX");
+    ASSERT_TRUE(test::WriteFile(plain, "prog"));
     clsFileManager fm;
-    Recorder rec(fm);
     fm.InitSearch();
+    // A file added before: its row waits in the open batch, which is committed before the
+    // message about the unpacker waits for the user.
+    ASSERT_GT(fm.LoadFile("B.XEX", plain, 1, QString(), false, 0), 0);
+    ASSERT_TRUE(goDB->InTransaction());
+    bool batchOpenAtMessage = true;
+    SetMsgBoxHook([&](const QString& prompt, int, const QString&) {
+        app.boxes << prompt;
+        batchOpenAtMessage = goDB->InTransaction();
+        return 1;
+    });
+    Recorder rec(fm);
     EXPECT_EQ(fm.LoadFile("A.ZIP", zip, 1, QString(), false, 0), 0);
+    EXPECT_FALSE(batchOpenAtMessage);
     EXPECT_EQ(fm.LoadFile("A.ZIP", zip, 1, QString(), false, 0), 0);
     ASSERT_EQ(app.boxes.size(), 1);
     EXPECT_EQ(app.boxes[0], "Datei nicht gefunden: " + gtToolsPath + "7za");
