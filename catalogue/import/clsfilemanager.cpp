@@ -378,8 +378,16 @@ void clsFileManager::DropPartArchive()
 
 void clsFileManager::CommitBatch()
 {
-    if (!goDB || !goDB->InTransaction()) {
+    if (!goDB) {
         mBatch.clear();
+        return;
+    }
+    // A batch that ended without this commit was rolled back by the engine (another write on
+    // the connection failed): what the catalogue lost of it is written again, as the next row
+    // would have done.
+    if (!goDB->InTransaction()) {
+        if (!mBatch.empty())
+            if (DbError e = WriteBatchAgain()) WriteFailure(e, nullptr);
         return;
     }
     if (DbError e = goDB->CommitTrans())

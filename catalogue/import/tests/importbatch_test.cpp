@@ -208,6 +208,19 @@ TEST(ImportBatchRollback, RowsOfABatchTheEngineDroppedAreWrittenAgainOrReported)
     }
 }
 
+// The open batch can be lost after its last row, with no row after it to notice: the job's
+// closing commit writes it again, and the job reports what the catalogue holds.
+TEST_F(ImportBatches, BatchLostAfterItsLastRowIsWrittenAgainAtTheEnd)
+{
+    const QString root = app.path(QStringLiteral("games"));
+    WritePrograms(root, 3);
+    auto f = Add(root, [](frmProcess&, int added) {
+        if (added == 3) ASSERT_FALSE(goDB->Rollback());
+    });
+    EXPECT_EQ(f->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
+    ExpectWhole(CommittedRows(catalogue), root, 3);
+}
+
 TEST_F(ImportBatches, ReadOnlyCatalogueGivesOneMessageForTheJob)
 {
     const QString root = app.path(QStringLiteral("games"));
