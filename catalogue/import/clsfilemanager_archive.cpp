@@ -251,7 +251,7 @@ UnpackAhead::Group clsFileManager::WalkAhead(const QString& root, int flags)
             }
             const FolderEntry e = folder.entries[folder.next++];
             if (HasUndecodableBytes(e.name)) continue;  // the import leaves it out
-            if (!e.isFolder && !IsArchiveExtension(FileExtension(e.name))) continue;
+            if (!e.isFolder && !IsArchiveName(e.name)) continue;
             // Where the import has been, it unpacks what it needs itself: a folder it is in
             // expected its archives when the import came in, and is walked only for its
             // folders still to come.

@@ -129,33 +129,31 @@ QString frmProcess::LogText(const QString& text)
 
 void frmProcess::AddResultRow(const QString& rawText, int number)
 {
+    // The log's columns are set up with the list, before its first row.
+    const auto& name = mNameColumn;
+    if (!name || !mTypeColumn) return;
     const QString text = LogText(rawText);
     lstResult->InsertRows(1);
     const int32_t row = lstResult->RowCount() - 1;
-    const auto column = [](const std::shared_ptr<vantile::Column>& c, const char* key) {
-        return c ? Variant(c->Index()) : Variant(QString::fromLatin1(key));
-    };
-    lstResult->setData(column(mNameColumn, "Name"), row, Variant(text));
-    if (number != -1) lstResult->setData(column(mTypeColumn, "Filetyp"), row, Variant(int32_t(number)));
+    lstResult->setData(Variant(name->Index()), row, Variant(text));
+    if (number != -1) lstResult->setData(Variant(mTypeColumn->Index()), row, Variant(int32_t(number)));
     // A line wider than the list widens its column (room for the icon and the cell margins
     // included), so that the list scrolls sideways to it instead of cutting it short.
-    if (const auto& name = mNameColumn) {
-        const StdFont& font = *lstResult->Font();
-        const auto seen = std::make_tuple(font.Name, font.Size, font.Bold, font.Italic, font.Underline, font.Strikethrough);
-        if (mResultFontSeen != seen) {
-            mResultFontSeen = seen;
-            mResultFont = font.toQFont();
-            mResultMetrics.emplace(mResultFont);
-        }
-        // A line of printable ASCII characters is no wider than its length in the font's widest
-        // character: one that fits so needs no measuring. Any other is measured on the glyphs
-        // the list draws it with: for thousands of lines a second.
-        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u' ' && c <= u'~'; });
-        const qint64 bound = qint64(text.size()) * (mResultMetrics->maxWidth() + 1) + 40;
-        if (!ascii || bound > name->Width()) {
-            const int32_t needed = ShapeLine(mResultFont, *mResultMetrics, text).width + 40;
-            if (needed > name->Width()) name->SetWidth(std::min(needed, name->MaxWidth));
-        }
+    const StdFont& font = *lstResult->Font();
+    const auto seen = std::make_tuple(font.Name, font.Size, font.Bold, font.Italic, font.Underline, font.Strikethrough);
+    if (mResultFontSeen != seen) {
+        mResultFontSeen = seen;
+        mResultFont = font.toQFont();
+        mResultMetrics.emplace(mResultFont);
+    }
+    // A line of printable ASCII characters is no wider than its length in the font's widest
+    // character: one that fits so needs no measuring. Any other is measured on the glyphs
+    // the list draws it with: for thousands of lines a second.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u' ' && c <= u'~'; });
+    const qint64 bound = qint64(text.size()) * (mResultMetrics->maxWidth() + 1) + 40;
+    if (!ascii || bound > name->Width()) {
+        const int32_t needed = ShapeLine(mResultFont, *mResultMetrics, text).width + 40;
+        if (needed > name->Width()) name->SetWidth(std::min(needed, name->MaxWidth));
     }
     // A row shows its text once the list is drawn again, ten rows at a time; rows added below
     // the part of the list shown need no drawing until they are scrolled to.

@@ -43,8 +43,6 @@ Parameter& QueryDef::Parameters(int index)
     return scratch_;
 }
 
-const JetSql& QueryDef::translation() { return translated_ ? *translated_ : connection_->Translate(sql_); }
-
 const std::vector<Variant>& QueryDef::values()
 {
     values_.resize(parameters_.size());
@@ -65,14 +63,14 @@ std::shared_ptr<Recordset> QueryDef::OpenRecordset(int type, int options)
 DbError QueryDef::Execute()
 {
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
-    return lastError_ = connection_->Run(translation(), values(), &recordsAffected_);
+    return lastError_ = connection_->Run(translated_, values(), &recordsAffected_);
 }
 
 DbError QueryDef::ReadFirstNumber(std::optional<qint64>* number)
 {
     number->reset();
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
-    return lastError_ = connection_->ReadFirstNumber(translation(), values(), number);
+    return lastError_ = connection_->ReadFirstNumber(translated_, values(), number);
 }
 
 void QueryDef::Close()

@@ -52,13 +52,12 @@ public:
     const DbError& LastError() const { return lastError_; }
 
 private:
-    const JetSql& translation();
     // The parameters' values, in a vector kept for the next run.
     const std::vector<Variant>& values();
     std::shared_ptr<DbConnection> connection_;
     QString name_;
     QString sql_;
-    std::optional<JetSql> translated_;  // sql_ translated, kept: a statement may run thousands of times
+    JetSql translated_;  // sql_ translated, kept: a statement may run thousands of times
     std::vector<Variant> values_;
     std::vector<Parameter> parameters_;
     int recordsAffected_ = 0;

@@ -234,12 +234,12 @@ TEST_P(DbFixture, QueryDefReadsTheFirstNumberOfItsOwnTransaction)
     EXPECT_EQ(id, 7);
     ASSERT_FALSE(db->CommitTrans());
 
+    // A table the catalogue lacks is met when the statement runs.
     auto bad = db->CreateQueryDef(QString(), QStringLiteral("Select ID From NoSuchTable"));
-    if (bad) {
-        id = 1;
-        EXPECT_TRUE(bad->ReadFirstNumber(&id));
-        EXPECT_FALSE(id);
-    }
+    ASSERT_TRUE(bad);
+    id = 1;
+    EXPECT_TRUE(bad->ReadFirstNumber(&id));
+    EXPECT_FALSE(id);
     db->Close();
     EXPECT_EQ(q->ReadFirstNumber(&id).number, dbErrObjectClosed);
 }
