@@ -7,6 +7,7 @@
 #include "modmain.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/filekind.h"
+#include "platform/db/salvage.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/convert.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -131,19 +133,91 @@ QString removeLeftover(const QString& path)
     return QString();
 }
 
+// Catalogues known damaged in this run (at opening, or by a statement since): their
+// compaction copies row by row and counts what it keeps.
+QSet<QString> gDamagedPaths;
+
+// The name the damaged original keeps beside its copy: one no other compaction takes, so that
+// a later one (which replaces only its own ".OLD") never removes the last copy of it.
+QString damagedKeptName(const QString& path)
+{
+    const QString base = compactionFiles(path).kept.chopped(3) + QStringLiteral("DEFEKT");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + QString::number(n);
+    return name;
+}
+
+// The caption the file list gives a column of the files' table.
+QString columnCaption(const QString& column)
+{
+    static const char* const kCaptions[][2] = {
+        {"tParam", "Parameter"},     {"tsLastStarted", "Zuletzt gestartet"}, {"tMemo", "Bemerkung"},
+        {"lSize", "Größe"},          {"tsCreated", "Erstellt"},              {"lStartCount", "Zähler"},
+        {"iModel", "Model"},         {"iOS", "OS"},                          {"iBasic", "Basic"},
+        {"iVideo", "Video"},         {"tUnpackPath", "Archivpfad"},          {"Category_ID", "Kategorie"},
+        {"iFileType", "Filetyp"},
+    };
+    for (const auto& [name, caption] : kCaptions)
+        if (column == QLatin1String(name)) return Translate(QString::fromUtf8(caption));
+    return column;
+}
+
+// What a compaction of a damaged catalogue kept, against what the damaged file still lists.
+QString salvageText(const CompactReport& report, const QString& keptName)
+{
+    QString text;
+    if (const SalvagedTable* files = report.Table(QStringLiteral("MainFiles"))) {
+        const QString kept = QString::number(files->kept);
+        if (files->listed >= 0)
+            text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 von @2 Dateien übernommen"), kept)
+                       .replace(QStringLiteral("@2"), QString::number(files->listed));
+        else
+            text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 Dateien übernommen"), kept) + QStringLiteral("; ")
+                   + Translate(QStringLiteral("wie viele es waren, ist nicht mehr lesbar"));
+        if (files->lost() > 0) text += QStringLiteral(", ") + Translate(QStringLiteral("@1 verloren"), QString::number(files->lost()));
+        text += QLatin1Char('.');
+        if (files->rebuilt > 0) {
+            QStringList unheld;
+            for (const QString& column : files->unheldColumns) unheld << columnCaption(column);
+            text += QStringLiteral("\r\n") + Translate(QStringLiteral("Aus den Indizes wiederhergestellt: ")) + QString::number(files->rebuilt);
+            if (!unheld.isEmpty()) text += QStringLiteral(" (") + Translate(QStringLiteral("ohne: ")) + unheld.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    }
+    QStringList others;
+    for (const SalvagedTable& t : report.tables)
+        if (t.table != QLatin1String("MainFiles") && t.lost() != 0)
+            others << t.table + QLatin1Char(' ') + (t.lost() < 0 ? QStringLiteral("?") : QString::number(t.lost()));
+    if (!others.isEmpty()) text += QStringLiteral("\r\n") + Translate(QStringLiteral("Verlorene Zeilen anderer Tabellen: ")) + others.join(QStringLiteral(", "));
+    return text + QStringLiteral("\r\n") + Translate(QStringLiteral("Die beschädigte Datei bleibt erhalten als: ")) + keptName;
+}
+
+bool salvageLostRows(const CompactReport& report)
+{
+    const SalvagedTable* files = report.Table(QStringLiteral("MainFiles"));
+    return files && files->lost() != 0;
+}
+
+enum class CompactOutcome { Done, Failed, Declined };
+
 // Compacts the closed catalogue at `path` into "<base>.MDR" and gives it the catalogue's name,
-// keeping the previous file as "<base>.OLD"; false after a message.
-bool compactFile(const QString& path)
+// keeping the previous file as "<base>.OLD". A damaged catalogue is copied row by row, says
+// what it kept, asks before a copy that lost files replaces it, and keeps the damaged file
+// under a name of its own. Failed after a message.
+CompactOutcome compactFile(const QString& path)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    auto fail = [](const QString& description) {
+    auto message = [](const QString& text, int style) {
         QApplication::restoreOverrideCursor();
-        MsgBox(FailureText(QStringLiteral("Fehler beim Komprimieren der Datenbank: "), description), vbOKOnly, kAppTitle);
+        const int answer = MsgBox(text, style, kAppTitle);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        return false;
+        return answer;
     };
-    const auto [temp, kept] = compactionFiles(path);
+    auto fail = [&message](const QString& description) {
+        message(FailureText(QStringLiteral("Fehler beim Komprimieren der Datenbank: "), description), vbOKOnly);
+        return CompactOutcome::Failed;
+    };
+    const auto [temp, ordinaryKept] = compactionFiles(path);
     // Compaction switches the catalogue's journal and writes two files beside it: a file or a
     // folder that cannot be written is refused before anything is touched.
     if (!Database::MayWrite(path))
@@ -154,9 +228,17 @@ bool compactFile(const QString& path)
     QList<QByteArray> keys = {kProgramKey, QByteArray()};
     if (gKeyPath == path) keys = {gKey};
     DbError e = MakeDbError(dbErrNeedsPassword);
+    CompactReport report;
+    CompactOptions options;
+    options.salvage = gDamagedPaths.contains(path);
+    // Every column of a file's row but its parameters lies in an index too: a file whose row
+    // is lost comes back from them, at least with its name and place. A history row lies
+    // whole in its indexes.
+    options.rebuildFromIndexes = {{QStringLiteral("MainFiles"), {QStringLiteral("tFile"), QStringLiteral("tPath")}},
+                                  {QStringLiteral("History"), {QStringLiteral("MainFiles_ID"), QStringLiteral("tsStarted")}}};
     int used = 0;
     for (; used < keys.size(); ++used)
-        if ((e = Database::Compact(path, temp, keys[used])).number != dbErrNeedsPassword) break;
+        if ((e = Database::Compact(path, temp, keys[used], &report, options)).number != dbErrNeedsPassword) break;
     if (e) {
         removeLeftover(temp);
         return fail(e.description);
@@ -167,12 +249,24 @@ bool compactFile(const QString& path)
         copy->Close();
     }
     stepDone(CompactStep::CopyWritten);
+    const QString kept = report.salvaged ? damagedKeptName(path) : ordinaryKept;
+    if (report.salvaged && salvageLostRows(report)) {
+        const QString question = salvageText(report, kept) + QStringLiteral("\r\n\r\n")
+                                 + Translate(QStringLiteral("Soll die neue Datei trotzdem an die Stelle der Datenbank treten? "
+                                                            "Mit Nein bleibt die Datenbank unverändert."));
+        if (message(question, vbYesNo | vbExclamation | vbDefaultButton2) != vbYes) {
+            removeLeftover(temp);
+            return CompactOutcome::Declined;
+        }
+    }
     const QString error = ReplaceKeepingOld(path, temp, kept);
     if (!error.isEmpty()) {
         removeLeftover(temp);
         return fail(error);
     }
-    return true;
+    gDamagedPaths.remove(path);
+    if (report.salvaged && !salvageLostRows(report)) message(salvageText(report, kept), vbInformation);
+    return CompactOutcome::Done;
 }
 
 } // namespace
@@ -292,6 +386,7 @@ bool ConnectDB(const QString& path)
         return refuse(DbError{dbErrNoCurrentRecord,
                               Translate(QStringLiteral("Ungültige Version: ")) + QLatin1Char('\'') + version.text() + QLatin1Char('\'')});
     removeLeftover(compactionFiles(path).temp);
+    if (damaged) gDamagedPaths.insert(path);
     if (!damaged) {
         // Should the journal mode not switch, writes go on in the file's own journal mode.
         db->StartWriting();
@@ -315,6 +410,7 @@ bool ConnectDB(const QString& path)
     db->SetDamageHandler([path](const DbError& fault) {
         QTimer::singleShot(0, qApp, [path, fault] {
             if (!goDB || goDB->Name() != path) return;
+            gDamagedPaths.insert(path);
             if (gDamageHandler) gDamageHandler(path, fault);
             else OfferToCompactDamaged(path, fault.description);
         });
@@ -335,9 +431,10 @@ bool ConnectDB(const QString& path)
     // Compaction writes every readable row into a whole new file. It is offered once: a file
     // it could not mend opens as it is, for reading only when it is damaged.
     static bool compacting = false;
+    static bool declined = false;
     const QString notice = damaged ? damagedText(path, db->Damage().description) : readableText;
     if (compacting) {
-        MsgBox(notice, vbExclamation, kAppTitle);
+        if (!declined) MsgBox(notice, vbExclamation, kAppTitle);
         return true;
     }
     if (!(damaged ? OfferToCompactDamaged(path, db->Damage().description)
@@ -347,7 +444,9 @@ bool ConnectDB(const QString& path)
     compacting = true;
     const auto done = qScopeGuard([] { compacting = false; });
     CloseDB();
-    compactFile(path);
+    // Declined, the damaged catalogue opens for reading only, as answered No above.
+    if (compactFile(path) == CompactOutcome::Declined) declined = true;
+    const auto quiet = qScopeGuard([] { declined = false; });
     return ConnectDB(path);
 }
 
@@ -355,7 +454,7 @@ bool OfferToCompactDamaged(const QString& path, const QString& description)
 {
     return MsgBox(damagedText(path, description) + QStringLiteral("\r\n\r\n")
                       + Translate(QStringLiteral("Soll sie jetzt komprimiert werden? Dabei kommen alle lesbaren Zeilen in eine neue "
-                                                 "Datei; die bisherige bleibt als .OLD erhalten."))
+                                                 "Datei; die bisherige bleibt als .DEFEKT erhalten."))
                       + QStringLiteral("\r\n")
                       + Translate(QStringLiteral("Ohne Komprimieren wird sie nur zum Lesen geöffnet.")),
                   vbYesNo | vbExclamation, kAppTitle)
@@ -411,7 +510,7 @@ void CloseDB()
     goDB.reset();
 }
 
-bool CompactDB() { return compactFile(gtDBPath); }
+bool CompactDB() { return compactFile(gtDBPath) == CompactOutcome::Done; }
 
 void SetCompactStepHook(std::function<void(CompactStep)> hook) { gCompactStepHook = std::move(hook); }
 

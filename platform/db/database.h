@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "querydef.h"
 #include "recordset.h"
+#include "salvage.h"
 #include "platform/runtime/variant.h"
 
 #include <QByteArray>
@@ -44,8 +45,10 @@ public:
     // Copies the closed file `source` into the new file `target`, both with `key`, leaving
     // out free pages. The source is first returned to a single-file journal. From a damaged
     // source every row that can still be read is copied, table by table, and the indexes are
-    // built anew; `lost` (when given) counts the rows that could not be read.
-    static DbError Compact(const QString& source, const QString& target, const QByteArray& key, qint64* lost = nullptr);
+    // built anew (see CompactOptions); `report` (when given) says what was kept of each table
+    // against what the source still lists.
+    static DbError Compact(const QString& source, const QString& target, const QByteArray& key,
+                           CompactReport* report = nullptr, const CompactOptions& options = {});
 
     const QString& Name() const { return path_; }
     bool IsOpen() const;

@@ -36,7 +36,7 @@ protected:
             messages << prompt;
             styles << style;
             titles << title;
-            return answer;
+            return answers.isEmpty() ? answer : answers.takeFirst();
         });
         SetInputTextHook([this](const QString& prompt, const QString&, const QString&) {
             prompts << prompt;
@@ -90,6 +90,7 @@ protected:
     QList<int> styles;
     QString password;
     int answer = vbOK;
+    QList<int> answers;   // taken first, one per message box
 };
 
 } // namespace
@@ -543,7 +544,8 @@ TEST_F(CatalogueTest, DamagedCatalogueRefusedCompactionIsReadAndNeverWritten)
 }
 
 // Answered Yes, the damaged catalogue is compacted into a copy of every row that can still be
-// read, which opens for writing; the damaged file is kept as ".OLD".
+// read, which opens for writing and says how many files it kept; the damaged file is kept
+// beside it under a name of its own.
 TEST_F(CatalogueTest, DamagedCatalogueIsCompactedIntoACopyOfWhatIsReadable)
 {
     for (const DamageCase& c : {kDamageCases[0], kDamageCases[1]}) {
@@ -556,13 +558,14 @@ TEST_F(CatalogueTest, DamagedCatalogueIsCompactedIntoACopyOfWhatIsReadable)
         const QByteArray damaged = fileBytes(path);
 
         ASSERT_TRUE(ConnectDB(path));
-        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_GE(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: "))) << messages[0].toStdString();
         EXPECT_FALSE(goDB->IsReadOnly());
         EXPECT_FALSE(goDB->QuickCheck());
         const int rows = count("MainFiles").toInt();
         EXPECT_GE(rows, 2900);
         EXPECT_LE(rows, 3000);
+        EXPECT_TRUE(messages[1].contains(QStringLiteral("wurden %1 von ").arg(rows))) << messages[1].toStdString();
         QString where = QStringLiteral("tItem='Version'");
         EXPECT_EQ(LookupField(QStringLiteral("mConfig"), QStringLiteral("Config"), where), QStringLiteral("1.0"));
         // New rows take numbers above every one the damaged file had given out.
@@ -572,9 +575,135 @@ TEST_F(CatalogueTest, DamagedCatalogueIsCompactedIntoACopyOfWhatIsReadable)
         expectWriteAheadLog();
         CloseDB();
         // Kept with every page as it was; only its first page names its journal anew.
-        const QByteArray kept = fileBytes(file(c.name) + QStringLiteral(".OLD"));
+        EXPECT_FALSE(QFile::exists(file(c.name) + QStringLiteral(".OLD")));
+        const QByteArray kept = fileBytes(file(c.name) + QStringLiteral(".DEFEKT"));
         EXPECT_EQ(kept.size(), damaged.size());
         EXPECT_TRUE(kept.mid(1024) == damaged.mid(1024));
+    }
+}
+
+// The first page of each named table or index of the closed catalogue at `path`.
+QList<int> rootPages(const QString& path, const QStringList& names)
+{
+    DbError e;
+    auto db = Database::Open(path, kProgramKey, &e);
+    QList<int> pages;
+    if (!db) return pages;
+    for (const QString& name : names) {
+        auto rs = db->OpenRecordset(QStringLiteral("Select rootpage From sqlite_master Where name='") + name + QLatin1Char('\''),
+                                    dbOpenSnapshot, dbForwardOnly);
+        if (rs && !rs->IsEOF()) pages << rs->Fields(QStringLiteral("rootpage")).Value().toInt();
+    }
+    db->Close();
+    return pages;
+}
+
+void zeroPages(const QString& path, const QList<int>& pages)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    for (const int page : pages) {
+        ASSERT_GT(page, 1);
+        ASSERT_TRUE(f.seek(qint64(page - 1) * 1024));
+        f.write(QByteArray(1024, '\0'));
+    }
+}
+
+// The values of the first row of `sql`, separated by "|".
+QString rowOf(Database& db, const QString& sql)
+{
+    auto rs = db.OpenRecordset(sql, dbOpenSnapshot, dbForwardOnly);
+    if (!rs) return QStringLiteral("(failed) ") + db.LastError().description;
+    if (rs->IsEOF()) return QStringLiteral("(no row)");
+    QStringList values;
+    for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Fields(i).Value().text();
+    return values.join(QLatin1Char('|'));
+}
+
+// A damaged catalogue whose files' table lost its first page: the compaction takes every file
+// whose indexes still hold it, says how many it kept of how many the damaged file lists, asks
+// before a copy that lost files takes the catalogue's place, and keeps the damaged original
+// under a name that no later compaction replaces.
+TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
+{
+    const QStringList fileIndexes = {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C2"), QStringLiteral("MainFiles_C3"),
+                                     QStringLiteral("MainFiles_C4"), QStringLiteral("MainFiles_Member"), QStringLiteral("MainFiles_C5"),
+                                     QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C7"), QStringLiteral("MainFiles_C8")};
+    struct Case {
+        const char* name;
+        QStringList alsoLost;   // indexes whose first page is zeroed besides the table's
+        int answer;             // to the question before a copy that lost files replaces the catalogue
+        bool asked, replaced;
+        int rows;               // files in the catalogue afterwards
+        const char* says;
+    } const kCases[] = {
+        {"every file in its indexes", {}, vbNo, false, true, 3000, "wurden 3000 von 3000 Dateien übernommen."},
+        {"the only index of the last starts lost", {QStringLiteral("MainFiles_C5")}, vbNo, false, true, 3000,
+         "wurden 3000 von 3000 Dateien übernommen."},
+        // The names lie in three indexes, the places in two: those are what a file needs.
+        {"the indexes of the names lost, kept",
+         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C8")}, vbNo, true, false, -1,
+         "wurden 0 von 3000 Dateien übernommen, 3000 verloren."},
+        {"the indexes of the names lost, replaced",
+         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C8")}, vbYes, true, true, 0,
+         "wurden 0 von 3000 Dateien übernommen, 3000 verloren."},
+        {"every index lost", fileIndexes, vbNo, true, false, -1, "wie viele es waren, ist nicht mehr lesbar"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        styles.clear();
+        answers = {vbYes, c.answer};
+        const QString path = file(c.name) + QStringLiteral(".MDB");
+        catalogueWithRows(path, 3000);
+        {
+            DbError e;
+            auto db = Database::Open(path, kProgramKey, &e);
+            ASSERT_TRUE(db);
+            ASSERT_FALSE(db->Execute(QStringLiteral("Update MainFiles Set lSize = ID * 10, tMemo = 'Notiz ' & ID, tParam = '-x'")));
+            db->Close();
+        }
+        const QList<int> tables = rootPages(path, {QStringLiteral("MainFiles")});
+        ASSERT_EQ(tables, QList<int>{2});
+        zeroPages(path, tables + rootPages(path, c.alsoLost));
+        const QByteArray damaged = fileBytes(path);
+
+        ASSERT_TRUE(ConnectDB(path));
+        ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[1].contains(QString::fromUtf8(c.says))) << messages[1].toStdString();
+        EXPECT_TRUE(messages[1].contains(QStringLiteral("Die beschädigte Datei bleibt erhalten als: ") + file(c.name) + QStringLiteral(".DEFEKT")))
+            << messages[1].toStdString();
+        EXPECT_EQ(styles[1], c.asked ? int(vbYesNo | vbExclamation | vbDefaultButton2) : int(vbInformation));
+        EXPECT_FALSE(QFile::exists(file(c.name) + QStringLiteral(".MDR")));
+        EXPECT_FALSE(QFile::exists(file(c.name) + QStringLiteral(".OLD")));
+        EXPECT_EQ(QFile::exists(file(c.name) + QStringLiteral(".DEFEKT")), c.replaced);
+        EXPECT_EQ(goDB->IsReadOnly(), !c.replaced);
+        if (c.rows >= 0) {
+            EXPECT_EQ(count("MainFiles"), QString::number(c.rows));
+        }
+        if (c.replaced && c.rows > 0) {
+            // Rebuilt from the indexes: every column but the parameters, which no index holds,
+            // and those of an index lost too.
+            const QString without = c.alsoLost.isEmpty() ? QStringLiteral("(ohne: Parameter)") : QStringLiteral("(ohne: Parameter, Zuletzt gestartet)");
+            EXPECT_TRUE(messages[1].contains(QStringLiteral("Aus den Indizes wiederhergestellt: 3000 ") + without))
+                << messages[1].toStdString();
+            EXPECT_EQ(rowOf(*goDB, QStringLiteral("Select tFile, tPath, lSize, tMemo From MainFiles Where ID = 17")),
+                      QStringLiteral("f16|/p/f16|170|Notiz 17"));
+        }
+        CloseDB();
+        if (!c.replaced) {
+            // Only the first page names the journal the copy switched it to.
+            EXPECT_TRUE(fileBytes(path).mid(1024) == damaged.mid(1024)) << "the damaged catalogue was written to";
+            continue;
+        }
+        // Two ordinary compactions later the damaged original is still there, as it was.
+        const QByteArray kept = fileBytes(file(c.name) + QStringLiteral(".DEFEKT"));
+        EXPECT_TRUE(kept.mid(1024) == damaged.mid(1024));
+        gtDBPath = path;
+        ASSERT_TRUE(CompactDB());
+        ASSERT_TRUE(CompactDB());
+        EXPECT_TRUE(fileBytes(file(c.name) + QStringLiteral(".DEFEKT")) == kept);
+        EXPECT_TRUE(QFile::exists(file(c.name) + QStringLiteral(".OLD")));
     }
 }
 

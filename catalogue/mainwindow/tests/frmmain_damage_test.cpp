@@ -75,13 +75,14 @@ protected:
     }
 
     // The notices of damage among the messages; the others may only be the lists' own
-    // reports that they could not be read.
+    // reports that they could not be read, and what a compaction kept.
     QStringList damageNotices() const
     {
         QStringList notices;
         for (const QString& m : messages) {
             if (m.startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) notices << m;
-            else EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler beim Lesen der Datenbank: "))) << m.toStdString();
+            else if (!m.startsWith(QStringLiteral("Aus der beschädigten Datenbank wurden ")))
+                EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler beim Lesen der Datenbank: "))) << m.toStdString();
         }
         return notices;
     }
@@ -135,7 +136,12 @@ TEST_F(DamagedCatalogueWindow, DamageFoundBesideTheWindowIsOfferedForCompaction)
     EXPECT_FALSE(goDB->IsReadOnly());
     EXPECT_FALSE(goDB->QuickCheck());
     expectWriteCommands(true);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("cat.OLD"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("cat.DEFEKT"))));
+    // What the copy kept is said, and what it says is what the window counts.
+    const QStringList kept = messages.filter(QStringLiteral("Aus der beschädigten Datenbank wurden "));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].contains(QStringLiteral("wurden %1 von ").arg(window->CountText().section(QLatin1Char('/'), -1))))
+        << kept[0].toStdString() << " / " << window->CountText().toStdString();
     EXPECT_FALSE(window->CountText().endsWith(QStringLiteral("/?"))) << window->CountText().toStdString();
 }
 
