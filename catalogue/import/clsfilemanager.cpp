@@ -32,7 +32,7 @@ void clsFileManager::InitSearch()
     lArchivesNotUnpacked = 0;
     mtPartArchive.clear();
     mbStopped = false;
-    lJobFirstID = lMaxFilesID + 1;
+    mArchiveRows.clear();
 }
 
 bool clsFileManager::InImportList(const QString& extension) const
@@ -57,6 +57,7 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     if (tUnpackedPath.isEmpty()) {
         mtArchivePath.clear();
         mtUnpackPath.clear();
+        mArchiveRows.clear();
         mtWalkedTo = filePath;
     } else if (!fUnpackingStarted) {
         mtArchivePath = filePath;
@@ -289,6 +290,7 @@ bool clsFileManager::AddRecord(const QString& fileName, qint64 size, const QStri
         return false;
     }
     id = row.values[0].toLong();
+    if (member) mArchiveRows.push_back(id);
     mBatch.push_back(std::move(row));
     ++lAddedFiles;
     Q_EMIT ShowMessage(fileName, fileType);
@@ -375,7 +377,10 @@ DbError clsFileManager::WriteBatchAgain()
     batch.swap(mBatch);
     for (BatchRow& row : batch) {
         if (HoldsRow(row)) continue;
+        const qint32 before = row.values[0].toLong();
         const DbError err = InsertRow(row);
+        // Written again under another number: the archive's rows of this job follow it.
+        std::replace(mArchiveRows.begin(), mArchiveRows.end(), before, qint32(row.values[0].toLong()));
         if (!err && HoldsRow(row)) continue;
         if (!first) first = err ? err : MakeDbError(dbErrEngine, QStringLiteral("row not written"));
         --lAddedFiles;
@@ -388,26 +393,35 @@ DbError clsFileManager::WriteBatchAgain()
 void clsFileManager::DropPartArchive()
 {
     const QString archive = std::exchange(mtPartArchive, QString());
-    if (archive.isEmpty() || !goDB) return;
-    // Only this job's rows: members catalogued by an earlier import stay.
-    auto drop = goDB->CreateQueryDef(
-        QString(), QStringLiteral("PARAMETERS pPath Text, pFirst Long; Delete From MainFiles where tPath=pPath and ID>=pFirst"));
-    DbError error = drop ? DbError{} : goDB->LastError();
-    if (!error) {
-        drop->Parameters(0).Value = Variant(archive);
-        drop->Parameters(1).Value = Variant(lJobFirstID);
-        error = drop->Execute();
+    std::vector<qint32> ids;
+    ids.swap(mArchiveRows);
+    if (archive.isEmpty() || !goDB || ids.empty()) return;
+    // Only the rows this job added: members catalogued by an earlier import, or by another
+    // program meanwhile, stay. Numbers are listed in the statement, a share at a time.
+    qint32 rows = 0;
+    DbError error;
+    constexpr size_t kShare = 500;
+    for (size_t at = 0; at < ids.size() && !error; at += kShare) {
+        QStringList share;
+        for (size_t i = at; i < std::min(ids.size(), at + kShare); ++i) share << QString::number(ids[i]);
+        auto drop = goDB->CreateQueryDef(QString(), QStringLiteral("PARAMETERS pPath Text; Delete From MainFiles where tPath=pPath and ID in (") +
+                                                        share.join(QLatin1Char(',')) + QLatin1Char(')'));
+        error = drop ? DbError{} : goDB->LastError();
+        if (!error) {
+            drop->Parameters(0).Value = Variant(archive);
+            error = drop->Execute();
+            if (!error) rows += drop->RecordsAffected();
+        }
     }
+    lAddedFiles -= rows;
+    if (WriteFailed()) lNotAddedFiles += rows;
     if (error) {
         Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil aufgenommen: ")) + archive + QStringLiteral(" (") +
                                error.description + QLatin1Char(')'),
                            -1);
         return;
     }
-    const qint32 rows = drop->RecordsAffected();
     if (rows == 0) return;
-    lAddedFiles -= rows;
-    if (WriteFailed()) lNotAddedFiles += rows;
     Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nicht vollständig aufgenommen, seine Dateien wurden wieder entfernt: ")) +
                            archive,
                        -1);

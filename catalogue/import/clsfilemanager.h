@@ -245,7 +245,8 @@ private:
     QString mtArchivePath;  // outermost archive being imported, "" for a plain file
     QString mtPartArchive;  // outermost archive being imported when a write failed or the job stopped
     bool mbStopped = false;  // BetweenMembers said stop
-    qint32 lJobFirstID = 0;   // the first ID the current job gives
+    // The rows the current job added of the outermost archive being imported (their IDs).
+    std::vector<qint32> mArchiveRows;
     QString mtUnpackPath;   // member chain being handled, "" for a plain file
     QString mtWalkedTo;     // the last file or folder the import's folder walk reached
     bool mbArchivesOn = true;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSet>
 #include <functional>
@@ -374,6 +375,36 @@ TEST_F(ImportBatches, TwoProgramsImportingTheSameFolderAddEachFileOnce)
         EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
         EXPECT_EQ(app.boxes, QStringList());
     }
+}
+
+// This job is stopped at the first member of an archive whose members another program added
+// meanwhile: taking out the archive cut short removes only rows this job added, and the job
+// counts none of the other program's rows.
+TEST_F(ImportBatches, StoppedImportTakesOutOnlyItsOwnRowsOfAnArchive)
+{
+    const QString root = app.path(QStringLiteral("in"));
+    ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/Z.ZIP"), {{"M1.XEX", "1"}, {"M2.XEX", "2"}, {"M3.XEX", "3"}}));
+    OtherProgram other(app, catalogue);
+    ASSERT_TRUE(other.IsOpen());
+    fm.InitCount();
+
+    auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
+    auto* cancel = job->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    std::unique_ptr<frmProcess> otherJob;
+    // While this job unpacks the archive, the other program imports the folder, and the user
+    // clicks "Abbrechen".
+    const auto meanwhile = QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
+        if (type != 0 || otherJob || !text.endsWith(QStringLiteral("Z.ZIP"))) return;
+        other.Run([&] { otherJob = AddFolder(other.engine, root); });
+        QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
+    });
+    job->Form_Activate();
+    QObject::disconnect(meanwhile);
+    ASSERT_TRUE(otherJob);
+
+    EXPECT_EQ(otherJob->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
+    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 0"));
+    EXPECT_EQ(CommittedRows(catalogue).size(), 3);
 }
 
 // A start recorded for a file deleted since: its number is never given again, also when
