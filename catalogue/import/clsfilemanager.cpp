@@ -32,7 +32,7 @@ void clsFileManager::InitSearch()
     lArchivesNotUnpacked = 0;
     mtPartArchive.clear();
     mbStopped = false;
-    lJobFirstID = lMaxFilesID + 1;
+    mArchiveRows.clear();
 }
 
 bool clsFileManager::InImportList(const QString& extension) const
@@ -57,6 +57,7 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     if (tUnpackedPath.isEmpty()) {
         mtArchivePath.clear();
         mtUnpackPath.clear();
+        mArchiveRows.clear();
         mtWalkedTo = filePath;
     } else if (!fUnpackingStarted) {
         mtArchivePath = filePath;
@@ -73,18 +74,28 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         QString error;
         id = FindCatalogued(inArchive ? mtArchivePath : filePath, mtUnpackPath, inArchive, &error);
         if (!error.isEmpty()) {
-            Q_EMIT ShowMessage(QStringLiteral("AddFile-Error: ") + FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "), error) + QStringLiteral(": ") + filePath,
-                               -1);
+            LookupFailed(error, filePath);
             return 0;
         }
+        // Files found present count towards the open batch too: it keeps other programs' writes
+        // out, so it must end also when this import adds little.
+        if (id != 0 && goDB && goDB->InTransaction() && int(mBatch.size()) + ++mBatchFound >= kBatchRows)
+            CommitBatch();
     }
+    const auto alreadyCatalogued = [&](qint32 known) {
+        if (!(iOption & lfRefresh))
+            Q_EMIT ShowMessage(Translate(QStringLiteral("Datei ist schon vorhanden:")) + QLatin1Char(' ') + FileName, -1);
+        return -known;
+    };
     const qint32 knownId = id;
-    if (knownId != 0) {
-        if (!(iOption & lfRefresh)) {
-            Q_EMIT ShowMessage(Translate(QStringLiteral("Datei ist schon vorhanden:")) +
-                                   QLatin1Char(' ') + FileName, -1);
-            return -knownId;
-        }
+    const bool rescanArchives = (iOption & lfRefresh) && (iOption & lfRescanArchives);
+    if (knownId != 0 && IsArchiveExtension(ext) && !rescanArchives && ArchiveIncomplete(filePath, tUnpackedPath)) {
+        // Scanned again in refresh mode: members present pass silently, the missing ones are
+        // added. Its unpack folder, if one is kept, is used as it is: a program started from it
+        // may still be running.
+        iOption |= lfRefresh;
+    } else if (knownId != 0) {
+        if (!(iOption & lfRefresh)) return alreadyCatalogued(knownId);
         if (IsArchiveExtension(ext)) {
             if (!(iOption & lfRescanArchives)) return -knownId;
             ForgetArchive(ArchiveKey(tUnpackedPath, filePath), true);
@@ -109,8 +120,17 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         // fill the temporary folder until the next start.
         if (!folder.isEmpty() && asked && result <= 0) ForgetArchive(ArchiveKey(chain, filePath), true);
     }
+    // Added by another program after the first look, as the write lock showed.
+    if (knownId == 0 && id != 0 && result == 0) return alreadyCatalogued(id);
     if ((iOption & lfRefresh) && knownId != 0 && result == 0) return -knownId;
     return result;
+}
+
+void clsFileManager::LookupFailed(const QString& error, const QString& filePath)
+{
+    Q_EMIT ShowMessage(QStringLiteral("AddFile-Error: ") + FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "), error) +
+                           QStringLiteral(": ") + filePath,
+                       -1);
 }
 
 qint32 clsFileManager::AddAtrFile(const QString& fileName, const QString& filePath, qint64 size, qint32& id)
@@ -186,6 +206,7 @@ const QString kFindRowSql = QStringLiteral(
     "PARAMETERS pID Long, pPath Text, pFile Text; Select ID From MainFiles where ID=pID and tPath=pPath and tFile=pFile");
 const QString kLargestFileSql = QStringLiteral("Select Max(ID) From MainFiles");
 const QString kLargestStartedSql = QStringLiteral("Select Max(MainFiles_ID) From History");
+const QString kMemberChainsSql = QStringLiteral("PARAMETERS pPath Text; Select tUnpackPath From MainFiles where tPath=pPath");
 
 } // namespace
 
@@ -199,7 +220,8 @@ QueryDef* clsFileManager::ImportQuery(ImportStatement which, DbError* error)
     std::shared_ptr<QueryDef>& q = mQueries[which];
     if (!q || !q->IsOpen()) {
         static const QString* const kTexts[] = {&kFindFileSql, &kFindMemberSql, &kAddFileSql,
-                                                &kFindRowSql,  &kLargestFileSql, &kLargestStartedSql};
+                                                &kFindRowSql,  &kLargestFileSql, &kLargestStartedSql,
+                                                &kMemberChainsSql};
         static_assert(std::size(kTexts) == isCount);
         q = goDB ? goDB->CreateQueryDef(QString(), *kTexts[which]) : nullptr;
         if (!q) {
@@ -245,7 +267,22 @@ bool clsFileManager::AddRecord(const QString& fileName, qint64 size, const QStri
     // Rows of the open batch are lost when the batch ended without its commit (the engine rolls
     // it back when another write on the connection fails): they are written again first.
     if (!mBatch.empty() && goDB && !goDB->InTransaction()) err = WriteBatchAgain();
+    // The file was looked up before this batch began: another program may have added it since.
+    // Once the batch holds the write lock, nobody else can, and the lookup is made again.
+    const bool newBatch = !err && goDB && !goDB->InTransaction();
+    if (newBatch && BeforeBatch) BeforeBatch();
     if (!err) err = BeginBatch();
+    if (!err && newBatch) {
+        QString error;
+        const qint32 found = FindCatalogued(storedPath, mtUnpackPath, !mtArchivePath.isEmpty(), &error);
+        if (found != 0 || !error.isEmpty()) {
+            // The batch holds nothing yet: the lock is given back at once.
+            CommitBatch();
+            if (!error.isEmpty()) LookupFailed(error, filePath);
+            id = found;
+            return false;
+        }
+    }
     row.values[0] = Variant(++lMaxFilesID);
     if (!err) err = InsertRow(row);
     if (err) {
@@ -253,10 +290,11 @@ bool clsFileManager::AddRecord(const QString& fileName, qint64 size, const QStri
         return false;
     }
     id = row.values[0].toLong();
+    if (member) mArchiveRows.push_back(id);
     mBatch.push_back(std::move(row));
     ++lAddedFiles;
     Q_EMIT ShowMessage(fileName, fileType);
-    if (int(mBatch.size()) >= kBatchRows) CommitBatch();
+    if (int(mBatch.size()) + mBatchFound >= kBatchRows) CommitBatch();
     return true;
 }
 
@@ -267,6 +305,7 @@ DbError clsFileManager::BeginBatch()
     // Taking the write lock first makes the count read next the catalogue's own until the
     // commit: no other program can add a row with the same number in between.
     if (DbError err = goDB->Execute(QStringLiteral("BEGIN IMMEDIATE"))) return err;
+    mBatchFound = 0;
     lMaxFilesID = std::max(lMaxFilesID, LargestKnownID());
     return {};
 }
@@ -338,7 +377,10 @@ DbError clsFileManager::WriteBatchAgain()
     batch.swap(mBatch);
     for (BatchRow& row : batch) {
         if (HoldsRow(row)) continue;
+        const qint32 before = row.values[0].toLong();
         const DbError err = InsertRow(row);
+        // Written again under another number: the archive's rows of this job follow it.
+        std::replace(mArchiveRows.begin(), mArchiveRows.end(), before, qint32(row.values[0].toLong()));
         if (!err && HoldsRow(row)) continue;
         if (!first) first = err ? err : MakeDbError(dbErrEngine, QStringLiteral("row not written"));
         --lAddedFiles;
@@ -351,26 +393,35 @@ DbError clsFileManager::WriteBatchAgain()
 void clsFileManager::DropPartArchive()
 {
     const QString archive = std::exchange(mtPartArchive, QString());
-    if (archive.isEmpty() || !goDB) return;
-    // Only this job's rows: members catalogued by an earlier import stay.
-    auto drop = goDB->CreateQueryDef(
-        QString(), QStringLiteral("PARAMETERS pPath Text, pFirst Long; Delete From MainFiles where tPath=pPath and ID>=pFirst"));
-    DbError error = drop ? DbError{} : goDB->LastError();
-    if (!error) {
-        drop->Parameters(0).Value = Variant(archive);
-        drop->Parameters(1).Value = Variant(lJobFirstID);
-        error = drop->Execute();
+    std::vector<qint32> ids;
+    ids.swap(mArchiveRows);
+    if (archive.isEmpty() || !goDB || ids.empty()) return;
+    // Only the rows this job added: members catalogued by an earlier import, or by another
+    // program meanwhile, stay. Numbers are listed in the statement, a share at a time.
+    qint32 rows = 0;
+    DbError error;
+    constexpr size_t kShare = 500;
+    for (size_t at = 0; at < ids.size() && !error; at += kShare) {
+        QStringList share;
+        for (size_t i = at; i < std::min(ids.size(), at + kShare); ++i) share << QString::number(ids[i]);
+        auto drop = goDB->CreateQueryDef(QString(), QStringLiteral("PARAMETERS pPath Text; Delete From MainFiles where tPath=pPath and ID in (") +
+                                                        share.join(QLatin1Char(',')) + QLatin1Char(')'));
+        error = drop ? DbError{} : goDB->LastError();
+        if (!error) {
+            drop->Parameters(0).Value = Variant(archive);
+            error = drop->Execute();
+            if (!error) rows += drop->RecordsAffected();
+        }
     }
+    lAddedFiles -= rows;
+    if (WriteFailed()) lNotAddedFiles += rows;
     if (error) {
         Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil aufgenommen: ")) + archive + QStringLiteral(" (") +
                                error.description + QLatin1Char(')'),
                            -1);
         return;
     }
-    const qint32 rows = drop->RecordsAffected();
     if (rows == 0) return;
-    lAddedFiles -= rows;
-    if (WriteFailed()) lNotAddedFiles += rows;
     Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nicht vollständig aufgenommen, seine Dateien wurden wieder entfernt: ")) +
                            archive,
                        -1);

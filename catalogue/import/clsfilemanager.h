@@ -85,6 +85,10 @@ public:
     // (DropPartArchive). None: the engine goes through every member.
     std::function<bool(const QString& member)> BetweenMembers;
     bool Stopped() const { return mbStopped; }
+    // Called when a file was looked up, found missing, and the engine is about to take the
+    // catalogue's write lock for a new batch to add it: the moment another program may add the
+    // same file. Only tests set it, to let another program write then.
+    std::function<void()> BeforeBatch;
 
     // Imports one file. Returns the new row's ID, the negated ID of the row that already
     // holds the file, or 0 when nothing was added. `tUnpackedPath` is the member chain
@@ -123,8 +127,11 @@ public:
     void DeleteTempCol();
 
     // The rows an import adds are committed in batches of kBatchRows rows; a batch also ends
-    // before the import waits for an unpacker or for the user, since an open batch keeps every
-    // other program's writes out of the catalogue. Each commit writes every page the batch
+    // before the import waits for an unpacker or for the user, and once kBatchRows files were
+    // added or found present in it, since an open batch keeps every other program's writes out
+    // of the catalogue. A file is looked up before its batch begins, and when it is the batch's
+    // first, looked up again once the batch holds the write lock: another program importing
+    // the same folder may have added it in between. Each commit writes every page the batch
     // touched, encrypted, once more: an archive unpacked ahead ends no batch. A crash loses at
     // most the last batch, which the
     // next import of the same folder adds again (the duplicate check makes that safe). The
@@ -219,14 +226,27 @@ private:
                    qint32& id);
     // The ID of the row holding the file, or 0; `error` is set when the query failed.
     qint32 FindCatalogued(const QString& storedPath, const QString& chain, bool withChain, QString* error);
-    enum ImportStatement { isFindFile, isFindMember, isAddFile, isFindRow, isLargestFile, isLargestStarted, isCount };
+    void LookupFailed(const QString& error, const QString& filePath);
+    // Whether the catalogue lacks members of the catalogued archive at `filePath` that its
+    // import adds (as its listing tells, without unpacking it); says so in the log. False for
+    // an archive inside another (`chain` not empty), which has no rows of its own, and for one
+    // that cannot be listed. The members of archives inside it are not counted: only unpacking
+    // them would tell.
+    bool ArchiveIncomplete(const QString& filePath, const QString& chain);
+    // The member chains of the rows whose path is `archivePath`; empty with `error` set when
+    // they cannot be read.
+    QSet<QString> CataloguedMembers(const QString& archivePath, QString* error);
+    enum ImportStatement {
+        isFindFile, isFindMember, isAddFile, isFindRow, isLargestFile, isLargestStarted, isMemberChains, isCount
+    };
     // The statement of the open catalogue, made on first use; null with `error` set.
     QueryDef* ImportQuery(ImportStatement which, DbError* error);
 
     QString mtArchivePath;  // outermost archive being imported, "" for a plain file
     QString mtPartArchive;  // outermost archive being imported when a write failed or the job stopped
     bool mbStopped = false;  // BetweenMembers said stop
-    qint32 lJobFirstID = 0;   // the first ID the current job gives
+    // The rows the current job added of the outermost archive being imported (their IDs).
+    std::vector<qint32> mArchiveRows;
     QString mtUnpackPath;   // member chain being handled, "" for a plain file
     QString mtWalkedTo;     // the last file or folder the import's folder walk reached
     bool mbArchivesOn = true;
@@ -243,6 +263,7 @@ private:
     QHash<QString, std::optional<qint64>> mUnpackedSizes;
     UnpackAhead mAhead;
     std::vector<BatchRow> mBatch;  // rows added in the open batch
+    qint32 mBatchFound = 0;        // files found catalogued while the batch was open
     std::weak_ptr<Database> mQueriesDb;  // the catalogue mQueries belong to
     std::shared_ptr<QueryDef> mQueries[isCount];
 };

@@ -8,6 +8,7 @@
 #include "platform/system/process.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
@@ -202,44 +203,128 @@ quint32 le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
 
 } // namespace
 
-std::optional<qint64> ZipDirectorySize(const QString& archivePath)
+namespace {
+
+// Calls `each` with every entry of a ZIP's central directory: its fixed header and its name.
+// False for anything this plain reading does not cover, or when `each` says so.
+bool WalkZipDirectory(const QString& archivePath,
+                      const std::function<bool(const char* header, const QByteArray& name)>& each)
 {
     FILE* f = std::fopen(ToFsPath(archivePath).c_str(), "rb");
-    if (!f) return std::nullopt;
+    if (!f) return false;
     const auto closeFile = qScopeGuard([f] { std::fclose(f); });
-    if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
+    if (std::fseek(f, 0, SEEK_END) != 0) return false;
     const long fileSize = std::ftell(f);
     constexpr long kEndRecord = 22;
-    if (fileSize < kEndRecord) return std::nullopt;
+    if (fileSize < kEndRecord) return false;
     const long tailSize = std::min<long>(fileSize, kEndRecord + 0xFFFF);
     QByteArray tail(tailSize, Qt::Uninitialized);
     if (std::fseek(f, fileSize - tailSize, SEEK_SET) != 0 || std::fread(tail.data(), 1, size_t(tailSize), f) != size_t(tailSize))
-        return std::nullopt;
+        return false;
     // The end record whose comment reaches exactly to the end of the file.
     qsizetype end = -1;
     for (qsizetype i = tailSize - kEndRecord; i >= 0 && end < 0; --i)
         if (le32(tail.constData() + i) == 0x06054b50 && i + kEndRecord + le16(tail.constData() + i + 20) == tailSize)
             end = i;
-    if (end < 0) return std::nullopt;
+    if (end < 0) return false;
     const char* e = tail.constData() + end;
     const quint32 entries = le16(e + 10), dirSize = le32(e + 12), dirOffset = le32(e + 16);
-    if (entries == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) return std::nullopt;
-    if (qint64(dirOffset) + dirSize > fileSize - tailSize + end || dirSize > 64 * 1048576) return std::nullopt;
+    if (entries == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) return false;
+    if (qint64(dirOffset) + dirSize > fileSize - tailSize + end || dirSize > 64 * 1048576) return false;
     QByteArray dir(qsizetype(dirSize), Qt::Uninitialized);
     if (std::fseek(f, long(dirOffset), SEEK_SET) != 0 || std::fread(dir.data(), 1, dirSize, f) != dirSize)
-        return std::nullopt;
-    qint64 total = 0;
+        return false;
     qsizetype at = 0;
     for (quint32 n = 0; n < entries; ++n) {
-        if (at + 46 > dir.size() || le32(dir.constData() + at) != 0x02014b50) return std::nullopt;
+        if (at + 46 > dir.size() || le32(dir.constData() + at) != 0x02014b50) return false;
         const char* h = dir.constData() + at;
-        const quint32 unpacked = le32(h + 24);
-        if (unpacked == 0xFFFFFFFF) return std::nullopt;
-        total += unpacked;
-        at += 46 + qsizetype(le16(h + 28)) + le16(h + 30) + le16(h + 32);
+        const qsizetype nameSize = le16(h + 28);
+        if (at + 46 + nameSize > dir.size() || !each(h, dir.mid(at + 46, nameSize))) return false;
+        at += 46 + nameSize + le16(h + 30) + le16(h + 32);
     }
-    if (at != dir.size()) return std::nullopt;
-    return total;
+    return at == dir.size();
+}
+
+// A listed member's name as the scan of the unpacked archive meets it: see NormaliseUnpacked.
+QString UnpackedName(const QByteArray& listed)
+{
+    const std::string bytes = listed.toStdString();
+    const QString name = IsValidUtf8(bytes) ? QString::fromUtf8(listed) : DecodeCp850(bytes);
+    QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    parts.removeAll(QStringLiteral(".."));
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<qint64> ZipDirectorySize(const QString& archivePath)
+{
+    qint64 total = 0;
+    const bool read = WalkZipDirectory(archivePath, [&total](const char* h, const QByteArray&) {
+        const quint32 unpacked = le32(h + 24);
+        total += unpacked;
+        return unpacked != 0xFFFFFFFF;
+    });
+    return read ? std::optional<qint64>(total) : std::nullopt;
+}
+
+std::optional<QStringList> ListMemberFiles(const QString& archivePath, int timeoutMs)
+{
+    QStringList files;
+    const auto add = [&files](const QByteArray& name) {
+        if (const QString file = UnpackedName(name); !file.isEmpty()) files << file;
+    };
+    const bool zip = FileExtension(archivePath) == QLatin1String("ZIP");
+    if (zip && WalkZipDirectory(archivePath, [&add](const char*, const QByteArray& name) {
+            if (!name.endsWith('/') && !name.endsWith('\\')) add(name);
+            return true;
+        }))
+        return files;
+    files.clear();
+    const bool rar = FileExtension(archivePath) == QLatin1String("RAR");
+    const QString program = rar ? ToolPathUnrar() : ToolPath7za();
+    if (!QFileInfo::exists(program)) return std::nullopt;
+    // 7za lists one block per member after a line of dashes: its "Path = " first, then whether
+    // it is a folder ("Folder = +", or attributes beginning with "D"). unrar-free lists two
+    // lines per member between two lines of dashes: a blank and the name, then its size, date,
+    // time and attributes, the second of which is "D" for a folder.
+    bool members = false, folder = false;
+    std::optional<QByteArray> path;
+    const auto endMember = [&] {
+        if (path && !folder) add(*path);
+        path.reset();
+        folder = false;
+    };
+    const auto onLine = [&](const QByteArray& line) {
+        if (rar) {
+            if (line.size() >= 10 && line.count('-') == line.size()) {
+                members = !members;
+                path.reset();
+            } else if (members && !path) {
+                path = line.mid(1);
+            } else if (members) {
+                const QByteArray attributes = line.simplified().split(' ').last();
+                folder = attributes.size() > 1 && attributes[1] == 'D';
+                endMember();
+            }
+        } else if (line == "----------") {
+            members = true;
+        } else if (members && line.startsWith("Path = ")) {
+            endMember();
+            path = line.mid(7);
+        } else if (members && (line == "Folder = +" || line.startsWith("Attributes = D"))) {
+            folder = true;
+        }
+    };
+    const QStringList arguments = rar ? QStringList{QStringLiteral("l"), QStringLiteral("--"), archivePath}
+                                      : QStringList{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-y"),
+                                                    QStringLiteral("--"), archivePath};
+    int exitCode = -1;
+    if (RunAndReadLines(program, arguments, timeoutMs, onLine, &exitCode, gtTempPath) != 0 || exitCode != 0)
+        return std::nullopt;
+    endMember();
+    return files;
 }
 
 std::optional<qint64> ListUnpackedSize(const QString& archivePath, int timeoutMs)

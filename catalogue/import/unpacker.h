@@ -45,6 +45,13 @@ std::optional<qint64> ListUnpackedSize(const QString& archivePath, int timeoutMs
 // self-extracting archive, a directory that does not hold up): the unpacker lists those.
 std::optional<qint64> ZipDirectorySize(const QString& archivePath);
 
+// The archive's member files (its folders left out) as the import's scan names them once
+// unpacked: folder levels separated by "/", a name that is not valid UTF-8 read as CP850, and
+// "\" in a name taken as a folder level (see NormaliseUnpacked). A ZIP's central directory is
+// read here; other archives are listed by their unpacker. Empty when the archive cannot be
+// listed within `timeoutMs`.
+std::optional<QStringList> ListMemberFiles(const QString& archivePath, int timeoutMs);
+
 // Whether the archive's members are encrypted (or its list is), so that it cannot be unpacked
 // without a password, as 7za lists it; false when that cannot be told (unrar-free does not
 // say).

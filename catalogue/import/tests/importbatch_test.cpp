@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSet>
 #include <functional>
@@ -267,6 +268,40 @@ TEST_F(ImportBatches, CountsItsOwnRowsWhileAnotherProgramDeletes)
     EXPECT_EQ(CountOf(catalogue), 4);
 }
 
+// Another program on the same catalogue: its own program folder (its own temporary folder),
+// its own connection to the file and its own engine, which counted the catalogue when it
+// opened it. Run() lets it act as the program while `action` runs.
+class OtherProgram {
+public:
+    OtherProgram(test::AppFolder& app, const QString& catalogue)
+        : temp_(app.path(QStringLiteral("other/Temp")))
+    {
+        QDir().mkpath(temp_);
+        DbError e;
+        db_ = Database::Open(catalogue, QByteArray(), &e);
+        if (db_) db_->StartWriting();
+        Run([this] { engine.InitCount(); });
+    }
+    ~OtherProgram()
+    {
+        if (db_) db_->Close();
+    }
+    bool IsOpen() const { return db_ != nullptr; }
+    void Run(const std::function<void()>& action)
+    {
+        std::swap(goDB, db_);
+        std::swap(gtTempPath, temp_);
+        action();
+        std::swap(goDB, db_);
+        std::swap(gtTempPath, temp_);
+    }
+    clsFileManager engine;
+
+private:
+    QString temp_;
+    std::shared_ptr<Database> db_;
+};
+
 // Two programs import two folders into one catalogue at the same time: each has counted the
 // catalogue before the other wrote, and each adds, reports and stores all its files.
 TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
@@ -282,32 +317,14 @@ TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
     ASSERT_TRUE(test::WriteStoredZip(mine + QStringLiteral("/B.ZIP"), {{"B1.XEX", "b"}, {"B2.XEX", "b"}}));
     WritePrograms(theirs, 4);
     ASSERT_TRUE(test::WriteStoredZip(theirs + QStringLiteral("/C.ZIP"), {{"C1.XEX", "c"}}));
-
-    // The other program: its own program folder (its own temporary folder), its own
-    // connection to the file and its own engine, which counted the catalogue when it opened
-    // it, as this one did.
-    QString otherTemp = app.path(QStringLiteral("other/Temp"));
-    ASSERT_TRUE(QDir().mkpath(otherTemp));
-    DbError e;
-    std::shared_ptr<Database> other = Database::Open(catalogue, QByteArray(), &e);
-    ASSERT_TRUE(other);
-    ASSERT_FALSE(other->StartWriting());
-    const auto otherProgram = [&] {
-        std::swap(goDB, other);
-        std::swap(gtTempPath, otherTemp);
-    };
-    clsFileManager otherEngine;
-    otherProgram();
-    otherEngine.InitCount();
-    otherProgram();
+    OtherProgram other(app, catalogue);
+    ASSERT_TRUE(other.IsOpen());
 
     // It imports its folder when this job reaches its second archive, its first batch stored.
     std::unique_ptr<frmProcess> otherJob;
     const auto meanwhile = QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
         if (type != 0 || otherJob || !text.endsWith(QStringLiteral("B.ZIP"))) return;
-        otherProgram();
-        otherJob = AddFolder(otherEngine, theirs);
-        otherProgram();
+        other.Run([&] { otherJob = AddFolder(other.engine, theirs); });
     });
     auto job = Add(mine);
     QObject::disconnect(meanwhile);
@@ -321,7 +338,73 @@ TEST_F(ImportBatches, TwoProgramsImportingAtTheSameTimeEachAddAllTheirFiles)
     EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
     EXPECT_EQ(rows.filter(mine).size(), 5 + between) << rows.join('\n').toStdString();
     EXPECT_EQ(rows.filter(theirs).size(), 5);
-    other->Close();
+}
+
+// Two programs import the same folder at the same time. This one has looked up the first file
+// of its batch and found it missing; before it holds the write lock, the other program adds the
+// whole folder. Every file is catalogued once, and each program counts only what it added.
+TEST_F(ImportBatches, TwoProgramsImportingTheSameFolderAddEachFileOnce)
+{
+    struct Case {
+        const char* name;
+        bool inArchive;
+    };
+    for (const Case c : {Case{"plain files", false}, Case{"members of an archive", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString root = app.path(QLatin1String(c.name));
+        if (c.inArchive)
+            ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/Z.ZIP"), {{"M1.XEX", "1"}, {"M2.XEX", "2"}, {"M3.XEX", "3"}}));
+        else
+            WritePrograms(root, 3);
+        OtherProgram other(app, catalogue);
+        ASSERT_TRUE(other.IsOpen());
+        fm.InitCount();
+
+        std::unique_ptr<frmProcess> otherJob;
+        fm.BeforeBatch = [&] {
+            if (!otherJob) other.Run([&] { otherJob = AddFolder(other.engine, root); });
+        };
+        auto job = Add(root);
+        fm.BeforeBatch = nullptr;
+        ASSERT_TRUE(otherJob);
+
+        EXPECT_EQ(otherJob->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
+        EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 0"));
+        const QStringList rows = CommittedRows(catalogue).filter(root);
+        EXPECT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
+        EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
+        EXPECT_EQ(app.boxes, QStringList());
+    }
+}
+
+// This job is stopped at the first member of an archive whose members another program added
+// meanwhile: taking out the archive cut short removes only rows this job added, and the job
+// counts none of the other program's rows.
+TEST_F(ImportBatches, StoppedImportTakesOutOnlyItsOwnRowsOfAnArchive)
+{
+    const QString root = app.path(QStringLiteral("in"));
+    ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/Z.ZIP"), {{"M1.XEX", "1"}, {"M2.XEX", "2"}, {"M3.XEX", "3"}}));
+    OtherProgram other(app, catalogue);
+    ASSERT_TRUE(other.IsOpen());
+    fm.InitCount();
+
+    auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
+    auto* cancel = job->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    std::unique_ptr<frmProcess> otherJob;
+    // While this job unpacks the archive, the other program imports the folder, and the user
+    // clicks "Abbrechen".
+    const auto meanwhile = QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
+        if (type != 0 || otherJob || !text.endsWith(QStringLiteral("Z.ZIP"))) return;
+        other.Run([&] { otherJob = AddFolder(other.engine, root); });
+        QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
+    });
+    job->Form_Activate();
+    QObject::disconnect(meanwhile);
+    ASSERT_TRUE(otherJob);
+
+    EXPECT_EQ(otherJob->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
+    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 0"));
+    EXPECT_EQ(CommittedRows(catalogue).size(), 3);
 }
 
 // A start recorded for a file deleted since: its number is never given again, also when
