@@ -516,6 +516,46 @@ TEST_F(StartFileTest, AtariPlusPlusBasicProgramsCartridgesAndProImages)
     EXPECT_EQ(WaitForRecord().mid(1), (QStringList{"-cartpath", other, "-carttype", "xegs"}));
 }
 
+// A file that is no cartridge image, started with a cartridge profile, starts nothing in
+// atari800 as in Atari++ (atari800 would show its OS screen and nothing else): the message
+// names the chosen emulator's profiles that insert no cartridge.
+TEST_F(StartFileTest, FileThatIsNoCartridgeInTheCartridgeSlotNamesTheEmulatorsOtherProfiles)
+{
+    MakeDefaultEmulators();
+    struct Case {
+        const char* name;
+        const char* file;
+        int type;
+        QString profil;
+        const char* proposal;
+    } const kCases[] = {
+        {"atari800, XEX", "p.xex", 11, "10", "„Load disc“, „Load tape“, „Run basic program“ oder „Run program“"},
+        {"atari800, disk image", "d.atr", 1, "10", "„Load disc“, „Load tape“, „Run basic program“ oder „Run program“"},
+        {"Atari++, XEX", "p.xex", 11, "7", "„Load program“ oder „Load tape“"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const int32_t id = AddRow(WriteFile(QString::fromLatin1(c.file), QByteArray(8192, '\0')), c.type);
+        EXPECT_EQ(Start(id, c.profil), QString());
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("„") + QString::fromLatin1(c.file)
+                                     + QStringLiteral("“ ist kein Steckmodul-Abbild (nur .BIN- und .ROM-Dateien sind es). "
+                                                      "Bitte starten Sie die Datei mit einem anderen Profil, etwa ")
+                                     + QString::fromUtf8(c.proposal) + QStringLiteral(".")});
+        EXPECT_EQ(Starts(id), std::make_pair(0, 0));
+        EXPECT_FALSE(QFile::exists(record));
+    }
+
+    // An emulator with no other profile sends the user to another emulator.
+    for (const char* key : {"9", "11", "12", "13"}) gcolProfils.remove(QString::fromLatin1(key));
+    boxes.clear();
+    const int32_t id = AddRow(WriteFile(QStringLiteral("q.xex"), QByteArray(100, '\0')), 11);
+    EXPECT_EQ(Start(id, QStringLiteral("10")), QString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("Bitte starten Sie die Datei mit einem Profil eines anderen Emulators.")))
+        << boxes[0].toStdString();
+}
+
 // A Windows program named bare is found on the PATH without an execute bit; a file whose
 // Linux name cannot be written in Wine's drive form is refused by name.
 TEST_F(StartFileTest, WindowsProgramWithoutExecuteBitAndNamesWineCannotTake)
@@ -975,7 +1015,9 @@ TEST_F(StartFileTest, EmulatorThatEndsAtOnceWithAnErrorSaysWhyAndIsNotRecorded)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(Starts(id), std::make_pair(2, 2));
 
-    // A listed BASIC program for Atari++ is refused before the start, tokens are started.
+    // A listed BASIC program for Atari++ is refused before the start, tokens are started. The
+    // message sends the user to atari800 only while atari800 has a real BASIC image, without
+    // which it runs no BASIC program.
     MakeProgram(QStringLiteral("emu 2/emulator"));
     const int32_t listed = AddRow(WriteFile(QStringLiteral("list.bas"), "10 PRINT 1\x9b"), 7);
     EXPECT_EQ(Start(listed, QStringLiteral("6")), QString());
@@ -983,7 +1025,18 @@ TEST_F(StartFileTest, EmulatorThatEndsAtOnceWithAnErrorSaysWhyAndIsNotRecorded)
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Atari++ lädt nur gespeicherte (tokenisierte) BASIC-Programme; "
                                                    "„list.bas“")))
         << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("mit Altirra oder atari800"))) << boxes[0].toStdString();
     EXPECT_EQ(Starts(listed), std::make_pair(0, 0));
+    EXPECT_FALSE(QFile::exists(record));
+    boxes.clear();
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("emu 3/rom/ataribas.rom"))));
+    EXPECT_EQ(Start(listed, QStringLiteral("6")), QString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\n\nBitte starten Sie die Datei mit Altirra (Extras > Optionen > "
+                                                 "Profilzuordnung), oder laden Sie sie dort mit ENTER und speichern Sie sie "
+                                                 "mit SAVE. atari800 startet BASIC-Programme erst mit einem echten "
+                                                 "BASIC-ROM-Abbild.")))
+        << boxes[0].toStdString();
     EXPECT_FALSE(QFile::exists(record));
     const int32_t saved = AddRow(WriteFile(QStringLiteral("saved.bas"), QByteArray(20, '\0')), 7);
     EXPECT_FALSE(Start(saved, QStringLiteral("6")).isEmpty());
