@@ -264,10 +264,10 @@ bool InsertsCartridge(int emulType, const QString& text)
 {
     const QString sw = CartridgeSwitch(emulType);
     if (sw.isEmpty()) return false;
-    // Altirra reads its switches in any case; the others only as they are spelt.
+    // atari800 compares its switches as they are spelt, the others in any case.
     const QRegularExpression pattern(QStringLiteral("(^|\\s)") + QRegularExpression::escape(sw) + QStringLiteral("(\\s|$)"),
-                                     emulType == kEmulAltirra ? QRegularExpression::CaseInsensitiveOption
-                                                              : QRegularExpression::NoPatternOption);
+                                     emulType == kEmulAtari800 ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
     return pattern.match(text).hasMatch();
 }
 
