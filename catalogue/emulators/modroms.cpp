@@ -11,6 +11,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <initializer_list>
 
 namespace tv {
 
@@ -73,18 +76,143 @@ QString HomeFolder() { return qEnvironmentVariable("HOME"); }
 
 // atari800 ------------------------------------------------------------------------------
 
-// The configuration atari800 reads; false when there is none (atari800 never ran, and then
-// it looks for images itself).
-bool Atari800Settings(const QString& folder, const QStringList& arguments, Settings& settings)
+// The system ROM images atari800 knows by their size and CRC-32, each under the configuration
+// key it names it by.
+struct KnownImage {
+    const char* key;
+    qint64 size;
+    quint32 crc;
+};
+constexpr KnownImage kKnownImages[] = {
+    {"ROM_OS_A_NTSC", 0x2800, 0xc1b3bb02},   {"ROM_OS_A_PAL", 0x2800, 0x72b3fed4},    {"ROM_OS_B_NTSC", 0x2800, 0x0e86d61d},
+    {"ROM_OS_AA00R10", 0x4000, 0xc5c11546},  {"ROM_OS_AA00R11", 0x4000, 0x1a1d7b1b},  {"ROM_OS_BB00R1", 0x4000, 0x643bcc98},
+    {"ROM_OS_BB01R2", 0x4000, 0x1f9cd270},   {"ROM_OS_BB02R3", 0x4000, 0x0d477aa1},   {"ROM_OS_BB02R3V4", 0x4000, 0xd425a9cf},
+    {"ROM_OS_CC01R4", 0x4000, 0x0e000b99},   {"ROM_OS_BB01R3", 0x4000, 0x29f133f7},   {"ROM_OS_BB01R4", 0x4000, 0x1eaf4002},
+    {"ROM_OS_BB01R59", 0x4000, 0x45f47988},  {"ROM_OS_BB01R59A", 0x4000, 0xf0a236d3}, {"ROM_5200", 0x0800, 0x4248d3e3},
+    {"ROM_5200_A", 0x0800, 0xc2ba2613},      {"ROM_BASIC_A", 0x2000, 0x4bec4de2},     {"ROM_BASIC_B", 0x2000, 0xf0202fb3},
+    {"ROM_BASIC_C", 0x2000, 0x7d684184},     {"ROM_XEGAME", 0x2000, 0xbdca01fb},
+};
+
+// An image of another checksum it takes as the own ("custom") image of its size only under one
+// of these names (compared in lower case).
+struct NamedImage {
+    const char* key;
+    qint64 size;
+    std::initializer_list<const char*> names;
+};
+const NamedImage kNamedImages[] = {
+    {"ROM_400/800_CUSTOM", 0x2800,
+     {"atariosa.rom", "atari_osa.rom", "atari_os_a.rom", "atariosb.rom", "atari_osb.rom", "atari_os_b.rom"}},
+    {"ROM_XL/XE_CUSTOM", 0x4000, {"atarixlxe.rom", "atarixl.rom", "atari_xlxe.rom", "atari_xl_xe.rom"}},
+    {"ROM_5200_CUSTOM", 0x0800, {"atari5200.rom", "atar5200.rom", "5200.rom", "5200.bin", "atari_5200.rom"}},
+    {"ROM_BASIC_CUSTOM", 0x2000, {"ataribasic.rom", "ataribas.rom", "basic.rom", "atari_basic.rom"}},
+};
+const QString kXeGameCustomKey = QStringLiteral("ROM_XEGAME_CUSTOM");   // never found by name
+
+// The name under which atari800 takes an own BASIC image.
+const QString kBasicImageName = QStringLiteral("ataribas.rom");
+
+quint32 Crc32(const QByteArray& data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The configuration key under which atari800 takes the file as a ROM image, "" when it takes
+// it as none: a known image by its checksum, else an own one by its name.
+QString Atari800ImageKey(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || (size != 0x0800 && size != 0x2000 && size != 0x2800 && size != 0x4000)) return QString();
+    QFile f(QString::fromStdString(path.string()));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray data = f.readAll();
+    const quint32 crc = Crc32(data);
+    for (const KnownImage& image : kKnownImages)
+        if (image.size == data.size() && image.crc == crc) return QString::fromLatin1(image.key);
+    const QString name = QString::fromStdString(path.filename().string()).toLower();
+    for (const NamedImage& image : kNamedImages)
+        if (image.size == data.size())
+            for (const char* known : image.names)
+                if (name == QLatin1String(known)) return QString::fromLatin1(image.key);
+    return QString();
+}
+
+// Every image key of atari800's configuration.
+QStringList Atari800ImageKeys()
+{
+    QStringList keys;
+    for (const KnownImage& image : kKnownImages) keys << QString::fromLatin1(image.key);
+    for (const NamedImage& image : kNamedImages) keys << QString::fromLatin1(image.key);
+    return keys << kXeGameCustomKey;
+}
+
+// The configuration file atari800 was told to use ("-config"), "" when none.
+QString GivenConfig(const QString& folder, const QStringList& arguments)
 {
     const QString given = ArgumentValue(arguments, QStringLiteral("-config"), false);
-    if (!given.isEmpty()) return ReadSettingsFile(QFileInfo(QDir(folder), given).filePath(), settings);
+    return given.isEmpty() ? QString() : QFileInfo(QDir(folder), given).filePath();
+}
+
+// Reads the configuration atari800 reads: the file of "-config", else ".atari800.cfg" in its
+// folder; then the one in the home folder, then the system's. None is there before atari800's
+// first run.
+void Atari800Settings(const QString& folder, const QStringList& arguments, Settings& settings)
+{
     const QString name = QStringLiteral(".atari800.cfg");
-    for (const QString& path : {QDir(folder).filePath(name), QDir(HomeFolder()).filePath(name),
+    const QString given = GivenConfig(folder, arguments);
+    for (const QString& path : {given.isEmpty() ? QDir(folder).filePath(name) : given, QDir(HomeFolder()).filePath(name),
                                 QStringLiteral("/etc/atari800.cfg")})
-        if (ReadSettingsFile(path, settings)) break;
-    if (settings.sources.isEmpty()) return false;
-    // Images given on the command line count as named.
+        if (ReadSettingsFile(path, settings)) return;
+}
+
+// The folders atari800 searches for ROM images that its configuration does not name (all of
+// them before its first run): its data folder (that of "-config", else its own folder when it
+// may write there, where it then keeps its configuration, else the home folder), the system's
+// folder, and its own folder with "rom" and "ROM" below it.
+QStringList Atari800RomFolders(const QString& folder, const QStringList& arguments)
+{
+    const QString own = QDir::cleanPath(folder);
+    const QString given = GivenConfig(folder, arguments);
+    const QString data = !given.isEmpty()              ? QFileInfo(given).absolutePath()
+                         : QFileInfo(own).isWritable() ? own
+                                                       : QDir::cleanPath(HomeFolder());
+    QStringList folders{data, QStringLiteral("/usr/share/atari800"), own, own + QStringLiteral("/rom"),
+                        own + QStringLiteral("/ROM")};
+    folders.removeDuplicates();
+    return folders;
+}
+
+// Adds to `settings` the images that atari800 finds in `folders` for the keys its configuration
+// leaves out, as it does at its start; the first found wins.
+void AddImagesFound(const QStringList& folders, Settings& settings)
+{
+    const QStringList keys = Atari800ImageKeys();
+    if (std::all_of(keys.cbegin(), keys.cend(), [&](const QString& k) { return settings.values.contains(k); })) return;
+    for (const QString& f : folders) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(f.toStdString(), error), end; !error && it != end; it.increment(error)) {
+            const QString key = Atari800ImageKey(it->path());
+            if (!key.isEmpty() && !settings.values.contains(key))
+                settings.values.insert(key, QString::fromStdString(it->path().string()));
+        }
+    }
+}
+
+// Images given on the command line count as named.
+void AddImagesGiven(const QStringList& arguments, Settings& settings)
+{
     const struct {
         const char* option;
         const char* key;
@@ -94,7 +222,6 @@ bool Atari800Settings(const QString& folder, const QStringList& arguments, Setti
         const QString value = ArgumentValue(arguments, QString::fromLatin1(o.option), false);
         if (!value.isEmpty()) settings.values.insert(QString::fromLatin1(o.key), value);
     }
-    return true;
 }
 
 std::vector<RomNeed> Atari800Needs(const QStringList& arguments, const clsFileInfo& file, const Settings& settings)
@@ -143,49 +270,6 @@ std::vector<RomNeed> Atari800Needs(const QStringList& arguments, const clsFileIn
     return needs;
 }
 
-// Before its first run atari800 has no configuration and looks for ROM images itself, in its
-// data folder (its own folder when it may write there, where it then keeps its configuration;
-// else the home folder), the system's folder and its own folder with "rom" and "ROM" below it.
-QStringList Atari800RomFolders(const QString& folder)
-{
-    const QString own = QDir::cleanPath(folder);
-    QStringList folders{QFileInfo(own).isWritable() ? own : QDir::cleanPath(HomeFolder()),
-                        QStringLiteral("/usr/share/atari800"), own, own + QStringLiteral("/rom"),
-                        own + QStringLiteral("/ROM")};
-    folders.removeDuplicates();
-    return folders;
-}
-
-// Whether one of `folders` holds a file of an Atari BASIC image's size (8 KB). atari800 takes
-// such a file when its content or its name is that of a BASIC image; which it is, it decides.
-bool HoldsBasicSizedFile(const QStringList& folders)
-{
-    constexpr qint64 kBasicSize = 8192;
-    for (const QString& f : folders)
-        for (const QFileInfo& entry : QDir(f).entryInfoList(QDir::Files | QDir::Hidden))
-            if (entry.size() == kBasicSize) return true;
-    return false;
-}
-
-// A BASIC program started with "-run" before atari800's first run: the message when atari800
-// will find no BASIC image and fall back to its built-in one, which never runs the program.
-QString Atari800FirstRunBasicText(const QString& folder, const QStringList& arguments, const clsFileInfo& file)
-{
-    if (file.Filetyp != ftBAS || !HasArgument(arguments, QStringLiteral("-run"))
-        || !ArgumentValue(arguments, QStringLiteral("-basic_rom"), false).isEmpty())
-        return QString();
-    const QStringList folders = Atari800RomFolders(folder);
-    if (HoldsBasicSizedFile(folders)) return QString();
-    return Translate(QStringLiteral("@1 braucht für diesen Start ein echtes Atari-ROM-Abbild: "), QStringLiteral("atari800"))
-           + QStringLiteral("Atari BASIC\n")
-           + Translate(QStringLiteral("Es hat noch keine Einstellungen, und seine ROM-Ordner enthalten keines: "))
-           + folders.join(QStringLiteral(", ")) + QStringLiteral("\n\n")
-           + Translate(QStringLiteral("atari800 tippt RUN erst, wenn BASIC „READY“ meldet; sein eingebautes BASIC meldet "
-                                      "„Ready“. Bitte legen Sie ein BASIC-ROM-Abbild in einen dieser Ordner, oder starten "
-                                      "Sie BASIC-Programme mit Atari++ oder Altirra (Extras > Optionen > "
-                                      "Profilzuordnung)."));
-}
-
 // Atari++ ---------------------------------------------------------------------------------
 
 void AtariPPSettings(const QString& folder, const QStringList& arguments, Settings& settings)
@@ -228,6 +312,51 @@ std::vector<RomNeed> AtariPPNeeds(const Settings& settings)
     return needs;
 }
 
+// The message for a start that needs an image which the emulator will not find: what it
+// needs, where it looked, and what the user can do.
+QString MissingRomMessage(int emulType, const RomNeed& need, const Settings& settings, const QStringList& searched,
+                          const clsFileInfo& file)
+{
+    const bool atari800 = emulType == kEmulAtari800;
+    QString text = Translate(QStringLiteral("@1 braucht für diesen Start ein echtes Atari-ROM-Abbild: "),
+                             atari800 ? QStringLiteral("atari800") : QStringLiteral("Atari++"))
+                   + need.what + QStringLiteral("\n");
+    // Before its first run atari800 has only the images it finds in its folders.
+    const bool firstRun = atari800 && settings.sources.isEmpty();
+    if (firstRun) {
+        text += Translate(QStringLiteral("Es hat noch keine Einstellungen, und seine ROM-Ordner enthalten keines: "))
+                + searched.join(QStringLiteral(", ")) + QStringLiteral("\n")
+                + Translate(QStringLiteral("atari800 erkennt ein ROM-Abbild dort an seiner Prüfsumme."));
+        if (need.keys.contains(QStringLiteral("ROM_BASIC_CUSTOM")))
+            text += QLatin1Char(' ')
+                    + Translate(QStringLiteral("Ein anderes BASIC-Abbild nimmt es unter dem Namen „@1“."), kBasicImageName);
+    } else {
+        text += Translate(QStringLiteral("Seine Einstellungen nennen keines: "))
+                + (settings.sources.isEmpty() ? QStringLiteral("~/.atari++.conf") : settings.sources.join(QStringLiteral(", ")))
+                + (need.keys.isEmpty() ? QString() : QStringLiteral(" (") + need.keys.first() + QStringLiteral(")"));
+    }
+    text += QStringLiteral("\n\n");
+    if (file.Filetyp == ftBAS && atari800 && need.what == QLatin1String("Atari BASIC"))
+        return text
+               + (firstRun ? Translate(QStringLiteral("atari800 tippt RUN erst, wenn BASIC „READY“ meldet; sein eingebautes "
+                                                      "BASIC meldet „Ready“. Bitte legen Sie ein BASIC-ROM-Abbild in einen "
+                                                      "dieser Ordner, oder starten Sie BASIC-Programme mit Atari++ oder "
+                                                      "Altirra (Extras > Optionen > Profilzuordnung)."))
+                           : Translate(QStringLiteral("atari800 tippt RUN erst, wenn BASIC „READY“ meldet; sein eingebautes "
+                                                      "BASIC meldet „Ready“. Bitte tragen Sie dort ein BASIC-ROM ein, oder "
+                                                      "starten Sie BASIC-Programme mit Atari++ oder Altirra (Extras > "
+                                                      "Optionen > Profilzuordnung).")));
+    return text
+           + (firstRun ? Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des "
+                                                  "XL-Betriebssystems und des BASIC mit. Bitte legen Sie das ROM-Abbild in "
+                                                  "einen dieser Ordner, oder wählen Sie in den Details der Datei (Bearbeiten "
+                                                  "> Details) ein anderes Betriebssystem oder einen anderen Rechner."))
+                       : Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des "
+                                                  "XL-Betriebssystems und des BASIC mit. Bitte tragen Sie das ROM-Abbild "
+                                                  "dort ein, oder wählen Sie in den Details der Datei (Bearbeiten > "
+                                                  "Details) ein anderes Betriebssystem oder einen anderen Rechner.")));
+}
+
 } // namespace
 
 QString MissingRomText(int emulType, const QString& program, const QStringList& arguments, const clsFileInfo& file)
@@ -235,34 +364,20 @@ QString MissingRomText(int emulType, const QString& program, const QStringList& 
     if (emulType != kEmulAtari800 && emulType != kEmulAtariPP) return QString();
     const QString folder = QFileInfo(program).absolutePath();
     Settings settings;
+    QStringList searched;
     std::vector<RomNeed> needs;
     if (emulType == kEmulAtari800) {
-        if (!Atari800Settings(folder, arguments, settings)) return Atari800FirstRunBasicText(folder, arguments, file);
+        Atari800Settings(folder, arguments, settings);
+        searched = Atari800RomFolders(folder, arguments);
+        AddImagesFound(searched, settings);
+        AddImagesGiven(arguments, settings);
         needs = Atari800Needs(arguments, file, settings);
     } else {
         AtariPPSettings(folder, arguments, settings);
         needs = AtariPPNeeds(settings);
     }
-    for (const RomNeed& need : needs) {
-        if (NamesImage(settings, need.keys, folder)) continue;
-        const QString emulator = emulType == kEmulAtari800 ? QStringLiteral("atari800") : QStringLiteral("Atari++");
-        QString text = Translate(QStringLiteral("@1 braucht für diesen Start ein echtes Atari-ROM-Abbild: "), emulator)
-                       + need.what + QStringLiteral("\n")
-                       + Translate(QStringLiteral("Seine Einstellungen nennen keines: "))
-                       + (settings.sources.isEmpty() ? QStringLiteral("~/.atari++.conf") : settings.sources.join(QStringLiteral(", ")))
-                       + (need.keys.isEmpty() ? QString() : QStringLiteral(" (") + need.keys.first() + QStringLiteral(")"))
-                       + QStringLiteral("\n\n");
-        if (file.Filetyp == ftBAS && emulType == kEmulAtari800 && need.what == QLatin1String("Atari BASIC"))
-            text += Translate(QStringLiteral("atari800 tippt RUN erst, wenn BASIC „READY“ meldet; sein eingebautes BASIC "
-                                             "meldet „Ready“. Bitte tragen Sie dort ein BASIC-ROM ein, oder starten Sie "
-                                             "BASIC-Programme mit Atari++ oder Altirra (Extras > Optionen > Profilzuordnung)."));
-        else
-            text += Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des XL-Betriebssystems "
-                                             "und des BASIC mit. Bitte tragen Sie das ROM-Abbild dort ein, oder wählen Sie "
-                                             "in den Details der Datei (Bearbeiten > Details) ein anderes Betriebssystem "
-                                             "oder einen anderen Rechner."));
-        return text;
-    }
+    for (const RomNeed& need : needs)
+        if (!NamesImage(settings, need.keys, folder)) return MissingRomMessage(emulType, need, settings, searched, file);
     return QString();
 }
 

@@ -163,16 +163,55 @@ bool IsTokenizedBasic(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray(2, '\0');
 }
 
-// Atari++ reads a BASIC program only as saved tokens (a listed one fails at once as "not an
-// xfd image file"): what to do instead.
-QString ListedBasicText(const clsFileInfo& file)
+// Whether one of the user's atari800 emulators runs the BASIC program at `path`: only with a
+// real BASIC image (its loader waits for that BASIC's "READY").
+bool Atari800RunsBasic(const clsFileInfo& file, const QString& path)
 {
-    return Translate(QStringLiteral("Atari++ lädt nur gespeicherte (tokenisierte) BASIC-Programme; „@1“ ist ein mit LIST "
-                                    "geschriebener Text."),
-                     file.File)
-           + QStringLiteral("\n\n")
-           + Translate(QStringLiteral("Bitte starten Sie die Datei mit Altirra oder atari800 (Extras > Optionen > "
-                                      "Profilzuordnung), oder laden Sie sie dort mit ENTER und speichern Sie sie mit SAVE."));
+    for (const auto& entry : gcolEmulators) {
+        const clsEmulator& emu = *entry.value;
+        if (!emu.Aktiv || emu.EmulType != kEmulAtari800) continue;
+        const QString program = ResolveProgram(emu.Path);
+        if (!program.isEmpty() && QFileInfo::exists(program)
+            && MissingRomText(kEmulAtari800, program, {QStringLiteral("-run"), path}, file).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Atari++ reads a BASIC program only as saved tokens (a listed one fails at once as "not an
+// xfd image file"): what to do instead, naming atari800 only where it would run the program.
+QString ListedBasicText(const clsFileInfo& file, const QString& path)
+{
+    const QString text = Translate(QStringLiteral("Atari++ lädt nur gespeicherte (tokenisierte) BASIC-Programme; „@1“ ist "
+                                                  "ein mit LIST geschriebener Text."),
+                                   file.File)
+                         + QStringLiteral("\n\n");
+    if (Atari800RunsBasic(file, path))
+        return text
+               + Translate(QStringLiteral("Bitte starten Sie die Datei mit Altirra oder atari800 (Extras > Optionen > "
+                                          "Profilzuordnung), oder laden Sie sie dort mit ENTER und speichern Sie sie mit SAVE."));
+    return text
+           + Translate(QStringLiteral("Bitte starten Sie die Datei mit Altirra (Extras > Optionen > Profilzuordnung), oder "
+                                      "laden Sie sie dort mit ENTER und speichern Sie sie mit SAVE. atari800 startet "
+                                      "BASIC-Programme erst mit einem echten BASIC-ROM-Abbild."));
+}
+
+// The names of the emulator's other active profiles that insert no cartridge, in the order
+// of the profile lists: what the message about a file in the cartridge slot proposes.
+QStringList ProfilsWithoutCartridge(int emulType, const QString& emulKey, const QString& profilKey)
+{
+    QStringList keys;
+    SortProfils(keys);
+    QStringList names;
+    for (const QString& key : keys) {
+        const ProfilPtr* profil = gcolProfils.item(key);
+        if (!profil || key == profilKey || !(*profil)->Aktiv || (*profil)->EmulKey != emulKey) continue;
+        QString active;
+        for (const OptionEntry& e : ParseOptions((*profil)->Options))
+            if (e.Flag == QLatin1String("1")) active += QLatin1Char(' ') + e.Text;
+        if (!InsertsCartridge(emulType, active)) names << (*profil)->Name;
+    }
+    return names;
 }
 
 // An emulator that ended at once with an error status started nothing: what it said last.
@@ -242,7 +281,7 @@ bool PrepareEmulator(const clsFileInfo& file, const QString& path, QString& prof
     }
     if (StopsOnDosPath(profilKey, **profil)) return false;
     if (emu.EmulType == kEmulAtariPP && file.Filetyp == ftBAS && !IsTokenizedBasic(path)) {
-        MsgBox(ListedBasicText(file), vbExclamation, title, Owner());
+        MsgBox(ListedBasicText(file, path), vbExclamation, title, Owner());
         return false;
     }
     // A Windows program starts through Wine and is handed the file in Wine's drive form.
@@ -276,7 +315,7 @@ bool PrepareEmulator(const clsFileInfo& file, const QString& path, QString& prof
             wait.show();
             return answer;
         },
-                         QFileInfo(path).size());
+                         QFileInfo(path).size(), ProfilsWithoutCartridge(emu.EmulType, (*profil)->EmulKey, profilKey));
     if (!params.ok) {
         wait.hide();
         MsgBox(params.error + (assigned ? QStringLiteral("\n") + AssignedProfilText(file, profilKey) : QString()),

@@ -175,12 +175,31 @@ QStringList SplitWithPath(const QString& params, const QString& filePath)
 
 bool IsCartridgeType(int fileType) { return fileType == ftBIN || fileType == ftROM; }
 
-// The message for a file of another type started with a cartridge profile.
-QString NotACartridgeText(const clsFileInfo& file)
+// The message for a file of another type started with a cartridge profile; `otherProfils`
+// are the names of the emulator's profiles that insert no cartridge.
+QString NotACartridgeText(const clsFileInfo& file, const QStringList& otherProfils)
 {
-    return Translate(QStringLiteral("„@1“ ist kein Steckmodul-Abbild (nur .BIN- und .ROM-Dateien sind es). Bitte starten "
-                                    "Sie die Datei mit einem anderen Profil, etwa „Load program“ oder „Load disc“."),
-                     file.File);
+    QString text = Translate(QStringLiteral("„@1“ ist kein Steckmodul-Abbild (nur .BIN- und .ROM-Dateien sind es)."), file.File)
+                   + QLatin1Char(' ');
+    if (otherProfils.isEmpty())
+        return text + Translate(QStringLiteral("Bitte starten Sie die Datei mit einem Profil eines anderen Emulators."));
+    QStringList quoted;
+    for (const QString& name : otherProfils) quoted << QStringLiteral("„") + name + QStringLiteral("“");
+    QString names = quoted.takeLast();
+    if (!quoted.isEmpty())
+        names = quoted.join(QStringLiteral(", ")) + QLatin1Char(' ') + Translate(QStringLiteral("oder")) + QLatin1Char(' ') + names;
+    return text + Translate(QStringLiteral("Bitte starten Sie die Datei mit einem anderen Profil, etwa @1."), names);
+}
+
+// The switch by which each emulator type inserts a cartridge, "" for the file tool.
+QString CartridgeSwitch(int emulType)
+{
+    switch (emulType) {
+    case kEmulAltirra: return QStringLiteral("/cart");
+    case kEmulAtariPP: return QStringLiteral("-cartpath");
+    case kEmulAtari800: return QStringLiteral("-cart");
+    default: return QString();
+    }
 }
 
 // atari800 asks in a menu of its own for the kind of a raw cartridge image; a plain 8 or 16 KB
@@ -188,8 +207,7 @@ QString NotACartridgeText(const clsFileInfo& file)
 // CART header names its kind itself, and other sizes are left to atari800's menu.
 void Atari800CartType(const clsFileInfo& file, const QString& params, qint64 fileSize, QString& sw)
 {
-    static const QRegularExpression cart(QStringLiteral("(^|\\s)-cart\\s"));
-    if (!IsCartridgeType(file.Filetyp) || !cart.match(params + QLatin1Char(' ') + file.Param).hasMatch()
+    if (!IsCartridgeType(file.Filetyp) || !InsertsCartridge(kEmulAtari800, params + QLatin1Char(' ') + file.Param)
         || (params + QLatin1Char(' ') + file.Param).contains(QLatin1String("-cart-type")))
         return;
     if (fileSize == 8192) sw = QStringLiteral(" -cart-type 1");
@@ -218,8 +236,8 @@ bool AtariPPCartType(qint64 fileSize, QString& sw, QString& error)
 
 // What Atari++ needs for the file's type beyond the profile and the file's settings: a BASIC
 // program runs only while BASIC is on; a cartridge needs its kind; no .PRO image is read.
-bool AtariPPFileTypeSwitches(const clsFileInfo& file, const QString& params, qint64 fileSize, QString& out,
-                             QString& error)
+bool AtariPPFileTypeSwitches(const clsFileInfo& file, const QString& params, qint64 fileSize,
+                             const QStringList& otherProfils, QString& out, QString& error)
 {
     if (file.Filetyp == ftPRO) {
         error = Translate(QStringLiteral("Atari++ kann .PRO-Abbilder nicht lesen. Bitte starten Sie die Datei mit einem Profil "
@@ -233,7 +251,7 @@ bool AtariPPFileTypeSwitches(const clsFileInfo& file, const QString& params, qin
     if (file.Filetyp == ftBAS) out = QStringLiteral(" -holdoption false");
     if (!holds(QLatin1String("-cartpath"))) return true;
     if (!IsCartridgeType(file.Filetyp)) {
-        error = NotACartridgeText(file);
+        error = NotACartridgeText(file, otherProfils);
         return false;
     }
     if (!holds(QLatin1String("-carttype"))) return AtariPPCartType(fileSize, out, error);
@@ -242,8 +260,20 @@ bool AtariPPFileTypeSwitches(const clsFileInfo& file, const QString& params, qin
 
 } // namespace
 
+bool InsertsCartridge(int emulType, const QString& text)
+{
+    const QString sw = CartridgeSwitch(emulType);
+    if (sw.isEmpty()) return false;
+    // atari800 compares its switches as they are spelt, the others in any case.
+    const QRegularExpression pattern(QStringLiteral("(^|\\s)") + QRegularExpression::escape(sw) + QStringLiteral("(\\s|$)"),
+                                     emulType == kEmulAtari800 ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
 StartParams BuildStartParams(const QString& options, int emulType, const clsFileInfo& file,
-                             const QString& filePath, const AskInputFn& askInput, qint64 fileSize)
+                             const QString& filePath, const AskInputFn& askInput, qint64 fileSize,
+                             const QStringList& otherProfils)
 {
     StartParams result;
     const auto stop = [&result] {
@@ -275,10 +305,15 @@ StartParams BuildStartParams(const QString& options, int emulType, const clsFile
     }
     if (emulType == kEmulAtariPP) {
         QString sw;
-        if (!AtariPPFileTypeSwitches(file, result.params, fileSize, sw, result.error)) return stop();
+        if (!AtariPPFileTypeSwitches(file, result.params, fileSize, otherProfils, sw, result.error)) return stop();
         result.params += sw;
     }
     if (emulType == kEmulAtari800) {
+        // atari800 shows its OS screen and nothing else for a file that is no cartridge image.
+        if (!IsCartridgeType(file.Filetyp) && InsertsCartridge(emulType, result.params + QLatin1Char(' ') + file.Param)) {
+            result.error = NotACartridgeText(file, otherProfils);
+            return stop();
+        }
         QString sw;
         Atari800CartType(file, result.params, fileSize, sw);
         result.params += sw;

@@ -27,7 +27,9 @@ struct StartParams {
 //      switch that the profile holds already, active or not);
 //   3. what the file's type needs of the emulator beyond the profile (Atari++: its own
 //      BASIC for a .BAS program, the kind of a cartridge; a .PRO image it cannot read
-//      stops the start with a message);
+//      stops the start with a message, and so does a file that is no cartridge image in
+//      the cartridge slot of Atari++ or atari800, proposing the `otherProfils`, the
+//      names of the emulator's profiles that insert no cartridge);
 //   4. the file's extra parameters.
 // "@FILEPATH@" anywhere in the text, the extra parameters included, becomes `filePath`.
 // A typed value is inserted as it stands: the scan for placeholders goes on behind it.
@@ -35,6 +37,10 @@ struct StartParams {
 // Linux file name) still arrives as the one argument its option's quotes make of it.
 // `fileSize` is the size of the file in bytes (-1 when unknown).
 StartParams BuildStartParams(const QString& options, int emulType, const clsFileInfo& file,
-                             const QString& filePath, const AskInputFn& askInput, qint64 fileSize = -1);
+                             const QString& filePath, const AskInputFn& askInput, qint64 fileSize = -1,
+                             const QStringList& otherProfils = {});
+
+// Whether an option text holds the switch by which the emulator type inserts a cartridge.
+bool InsertsCartridge(int emulType, const QString& text);
 
 } // namespace tv

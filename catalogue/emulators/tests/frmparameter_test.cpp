@@ -239,14 +239,30 @@ TEST_F(ParameterPicker, ShippedFiles)
 // A switch that takes one of a list of words is offered only with words the emulator takes.
 TEST_F(ParameterPicker, ShippedChoicesAreWordsTheEmulatorTakes)
 {
+    // atari800's numbers of an Axlon expansion: its 32 KB and 0 to 256 banks of 16 KB, in powers of 2.
+    const QStringList axlon{"32", "160", "288", "544", "1056", "2080", "4128"};
+    QStringList mosaic;   // 48 KB and up to 63 banks of 4 KB
+    for (int kb = 48; kb <= 48 + 63 * 4; kb += 4) mosaic << QString::number(kb);
     struct Case {
         const char* file;
         const char* option;
-        QStringList words;   // the emulator's own list (compared without regard to case)
+        QStringList words;   // the emulator's own list, compared without regard to case
+        QStringList exactWords;   // words it compares with their case
     } const kCases[] = {
-        {"Atari++.prm", "-ostype", {"Auto", "OsA", "OsB", "Os1200", "OsXL", "BuiltIn"}},
-        {"Atari++.prm", "-basictype", {"Auto", "RevA", "RevB", "RevC", "BuiltIn", "Disabled"}},
-        {"Atari++.prm", "-machine", {"800", "1200", "XL", "XE", "5200"}},
+        {"Atari++.prm", "-ostype", {"Auto", "OsA", "OsB", "Os1200", "OsXL", "BuiltIn"}, {}},
+        {"Atari++.prm", "-basictype", {"Auto", "RevA", "RevB", "RevC", "BuiltIn", "Disabled"}, {}},
+        {"Atari++.prm", "-machine", {"800", "1200", "XL", "XE", "5200"}, {}},
+        // atari800 takes "AUTO" only in capitals, every other revision in any case.
+        {"Atari800.prm", "-800-rev", {"a-ntsc", "a-pal", "b-ntsc", "custom", "altirra"}, {"AUTO"}},
+        {"Atari800.prm", "-xl-rev", {"10", "11", "1", "2", "3a", "3b", "5", "3", "4", "59", "59a", "custom", "altirra"}, {"AUTO"}},
+        {"Atari800.prm", "-5200-rev", {"orig", "a", "custom", "altirra"}, {"AUTO"}},
+        {"Atari800.prm", "-basic-rev", {"a", "b", "c", "custom", "altirra"}, {"AUTO"}},
+        {"Atari800.prm", "-axlon", {}, axlon},
+        {"Atari800.prm", "-mosaic", {}, mosaic},
+        {"Atari800.prm", "-mouse", {}, {"off", "pad", "touch", "koala", "pen", "gun", "amiga", "st", "trak", "joy"}},
+        {"Atari800.prm", "-stretch", {"none", "2", "3", "integral", "full"}, {}},
+        {"Atari800.prm", "-ntsc-artif", {"none", "ntsc-old", "ntsc-new", "ntsc-full", "pal-simple", "pal-blend"}, {}},
+        {"Atari800.prm", "-pal-artif", {"none", "ntsc-old", "ntsc-new", "ntsc-full", "pal-simple", "pal-blend"}, {}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.option);
@@ -256,7 +272,8 @@ TEST_F(ParameterPicker, ShippedChoicesAreWordsTheEmulatorTakes)
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QStringList words = QString::fromLatin1(line.left(line.indexOf("@@"))).split(QLatin1Char(' '));
             if (words.size() != 2 || words[0] != QLatin1String(c.option)) continue;
-            EXPECT_TRUE(c.words.contains(words[1], Qt::CaseInsensitive)) << words[1].toStdString();
+            EXPECT_TRUE(c.words.contains(words[1], Qt::CaseInsensitive) || c.exactWords.contains(words[1]))
+                << words[1].toStdString();
             ++offered;
         }
         EXPECT_GT(offered, 0);

@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <array>
 #include <optional>
 
 // Readable failure output for Qt texts.
@@ -515,6 +516,46 @@ TEST_F(StartFileTest, AtariPlusPlusBasicProgramsCartridgesAndProImages)
     EXPECT_EQ(WaitForRecord().mid(1), (QStringList{"-cartpath", other, "-carttype", "xegs"}));
 }
 
+// A file that is no cartridge image, started with a cartridge profile, starts nothing in
+// atari800 as in Atari++ (atari800 would show its OS screen and nothing else): the message
+// names the chosen emulator's profiles that insert no cartridge.
+TEST_F(StartFileTest, FileThatIsNoCartridgeInTheCartridgeSlotNamesTheEmulatorsOtherProfiles)
+{
+    MakeDefaultEmulators();
+    struct Case {
+        const char* name;
+        const char* file;
+        int type;
+        QString profil;
+        const char* proposal;
+    } const kCases[] = {
+        {"atari800, XEX", "p.xex", 11, "10", "„Load disc“, „Load tape“, „Run basic program“ oder „Run program“"},
+        {"atari800, disk image", "d.atr", 1, "10", "„Load disc“, „Load tape“, „Run basic program“ oder „Run program“"},
+        {"Atari++, XEX", "p.xex", 11, "7", "„Load program“ oder „Load tape“"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const int32_t id = AddRow(WriteFile(QString::fromLatin1(c.file), QByteArray(8192, '\0')), c.type);
+        EXPECT_EQ(Start(id, c.profil), QString());
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("„") + QString::fromLatin1(c.file)
+                                     + QStringLiteral("“ ist kein Steckmodul-Abbild (nur .BIN- und .ROM-Dateien sind es). "
+                                                      "Bitte starten Sie die Datei mit einem anderen Profil, etwa ")
+                                     + QString::fromUtf8(c.proposal) + QStringLiteral(".")});
+        EXPECT_EQ(Starts(id), std::make_pair(0, 0));
+        EXPECT_FALSE(QFile::exists(record));
+    }
+
+    // An emulator with no other profile sends the user to another emulator.
+    for (const char* key : {"9", "11", "12", "13"}) gcolProfils.remove(QString::fromLatin1(key));
+    boxes.clear();
+    const int32_t id = AddRow(WriteFile(QStringLiteral("q.xex"), QByteArray(100, '\0')), 11);
+    EXPECT_EQ(Start(id, QStringLiteral("10")), QString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("Bitte starten Sie die Datei mit einem Profil eines anderen Emulators.")))
+        << boxes[0].toStdString();
+}
+
 // A Windows program named bare is found on the PATH without an execute bit; a file whose
 // Linux name cannot be written in Wine's drive form is refused by name.
 TEST_F(StartFileTest, WindowsProgramWithoutExecuteBitAndNamesWineCannotTake)
@@ -774,6 +815,14 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
     const QString rom = WriteFile(QStringLiteral("roms/real.rom"), QByteArray(8192, '\x55'));
     const QString a800cfg = dir.filePath(QStringLiteral("emu 3/.atari800.cfg"));
     const QString appConf = dir.filePath(QStringLiteral("home/.atari++.conf"));
+    // atari800 writes every image key into its configuration, empty for an image it has not
+    // found; a key left out would make it search its folders for that image.
+    const QByteArray kNoImages =
+        "ROM_OS_A_NTSC=\nROM_OS_A_PAL=\nROM_OS_B_NTSC=\nROM_OS_AA00R10=\nROM_OS_AA00R11=\nROM_OS_BB00R1=\n"
+        "ROM_OS_BB01R2=\nROM_OS_BB02R3=\nROM_OS_BB02R3V4=\nROM_OS_CC01R4=\nROM_OS_BB01R3=\nROM_OS_BB01R4=\n"
+        "ROM_OS_BB01R59=\nROM_OS_BB01R59A=\nROM_5200=\nROM_5200_A=\nROM_BASIC_A=\nROM_BASIC_B=\nROM_BASIC_C=\n"
+        "ROM_XEGAME=\nROM_400/800_CUSTOM=\nROM_XL/XE_CUSTOM=\nROM_5200_CUSTOM=\nROM_BASIC_CUSTOM=\n"
+        "ROM_XEGAME_CUSTOM=\n";
     struct Case {
         const char* name;
         QString path;
@@ -805,7 +854,7 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
         SCOPED_TRACE(c.name);
         QFile::remove(a800cfg);
         QFile::remove(appConf);
-        if (!c.a800.isEmpty()) WriteFile(QStringLiteral("emu 3/.atari800.cfg"), c.a800.toUtf8());
+        if (!c.a800.isEmpty()) WriteFile(QStringLiteral("emu 3/.atari800.cfg"), kNoImages + c.a800.toUtf8());
         if (!c.app.isEmpty()) WriteFile(QStringLiteral("home/.atari++.conf"), c.app.toUtf8());
         boxes.clear();
         boxStyles.clear();
@@ -833,41 +882,107 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
     }
 }
 
-// Before atari800's first run it has no configuration and looks for ROM images itself: in its
+// A stand-in for a ROM image: `size` bytes whose CRC-32 is `crc`, the checksum by which
+// atari800 knows a real image (the last four bytes are chosen to give it).
+QByteArray ImageWithChecksum(int size, quint32 crc)
+{
+    std::array<quint32, 256> table{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    QByteArray data(size - 4, '\x55');
+    quint32 reg = 0xFFFFFFFFu;
+    for (const char b : data) reg = table[(reg ^ quint8(b)) & 0xFF] ^ (reg >> 8);
+    // Work back from the register the checksum needs to the table entries of the last four
+    // steps (each entry's top byte is unique), then choose the bytes that select them.
+    quint32 want = ~crc;
+    quint8 index[4];
+    for (int k = 3; k >= 0; --k) {
+        quint32 i = 0;
+        while ((table[i] >> 24) != (want >> 24)) ++i;
+        index[k] = quint8(i);
+        want = (want ^ table[i]) << 8;
+    }
+    for (const quint8 i : index) {
+        const quint8 b = quint8((reg ^ i) & 0xFF);
+        data.append(char(b));
+        reg = table[i] ^ (reg >> 8);
+    }
+    return data;
+}
+
+// Before its first run atari800 has no configuration and looks for ROM images itself: in its
 // data folder (its own folder when it may write there), the system's folder and its own folder
-// with "rom" and "ROM" below it. Where none of them holds a file of a BASIC image's size, it
-// can only use its built-in BASIC, which never runs the program: the start says so, naming the
-// folders, and starts nothing. A file of that size there lets atari800 decide.
-TEST_F(StartFileTest, AtariBasicBeforeAtari800sFirstRunNeedsAnImageInItsRomFolders)
+// with "rom" and "ROM" below it. It takes a file there as a real image by its checksum, and one
+// of another checksum as its own BASIC or OS image only by name; a file of the size alone (an
+// 8 KB cartridge) is none. A start that needs an image it will not find says so, naming the
+// folders, and starts nothing: a BASIC program (its built-in BASIC never runs it) and a
+// 400/800 with OS-A or OS-B (a black window otherwise).
+TEST_F(StartFileTest, Atari800BeforeItsFirstRunFindsOnlyTheImagesItRecognises)
 {
     MakeDefaultEmulators();
-    const QString basic = WriteFile(QStringLiteral("p.bas"), QByteArray(20, '\0'));
     const QString folder = dir.filePath(QStringLiteral("emu 3"));
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/rom/ataribas.rom")));
     WriteFile(QStringLiteral("emu 3/rom/notes.txt"), QByteArray(100, 'x'));
+    WriteFile(QStringLiteral("emu 3/rom/Star Raiders.rom"), QByteArray(8192, '\x2a'));   // an 8 KB cartridge
     WriteFile(QStringLiteral("home/basic.rom"), QByteArray(8192, '\x55'));   // not searched: atari800's folder is writable
-    const int32_t id = AddRow(basic, 7);
-
-    EXPECT_EQ(Start(id, QStringLiteral("13")), QString());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("ROM-Abbild: Atari BASIC\n"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(folder + QStringLiteral(", /usr/share/atari800, ") + folder + QStringLiteral("/rom, ")
-                                  + folder + QStringLiteral("/ROM")))
-        << boxes[0].toStdString();
-    EXPECT_FALSE(boxes[0].contains(QStringLiteral(".atari++.conf"))) << boxes[0].toStdString();
-    EXPECT_EQ(boxStyles, QList<int>{vbExclamation});
-    EXPECT_EQ(Starts(id), std::make_pair(0, 0));
-    EXPECT_FALSE(QFile::exists(record));
-
-    for (const char* image : {"emu 3/ROM/ATARIBAS.ROM", "emu 3/rom/basic.rom", "emu 3/basic c.rom"}) {
-        SCOPED_TRACE(image);
-        const QString path = WriteFile(QString::fromLatin1(image), QByteArray(8192, '\x55'));
+    const QString basic = WriteFile(QStringLiteral("p.bas"), QByteArray(20, '\0'));
+    const QString image = WriteFile(QStringLiteral("a.atr"));
+    const QByteArray basicC = ImageWithChecksum(8192, 0x7d684184);
+    const QByteArray osA = ImageWithChecksum(10240, 0xc1b3bb02);
+    struct Case {
+        const char* name;
+        QString path;
+        int type;
+        QString settings;   // iBasic, iModel, iOS, iVideo
+        QString profil;
+        const char* image;   // a file put into the folders for the case
+        QByteArray content;
+        const char* missing;   // in the message; "" when the file starts
+    } const kCases[] = {
+        {"BASIC program, no BASIC image", basic, 7, "Null,Null,Null,Null", "13", "", "", "Atari BASIC"},
+        {"BASIC program, an 8 KB file of another name", basic, 7, "Null,Null,Null,Null", "13", "emu 3/rom/basic c.rom",
+         QByteArray(8192, '\x55'), "Atari BASIC"},
+        {"BASIC program, Atari BASIC C by its checksum", basic, 7, "Null,Null,Null,Null", "13", "emu 3/basic c.rom", basicC,
+         ""},
+        {"BASIC program, an own BASIC image by its name", basic, 7, "Null,Null,Null,Null", "13", "emu 3/ROM/ATARIBAS.ROM",
+         QByteArray(8192, '\x55'), ""},
+        {"400/800 with OS-A, no OS image", image, 1, "Null,1,1,Null", "9", "", "", "OS-A"},
+        {"400/800 with OS-B, only OS-A there", image, 1, "Null,1,2,Null", "9", "emu 3/rom/os.rom", osA, "OS-B"},
+        {"400/800 with OS-A, an own OS image by its name", image, 1, "Null,1,1,Null", "9", "emu 3/rom/atariosa.rom",
+         QByteArray(10240, '\x55'), "OS-A"},
+        {"400/800 with OS-A by its checksum", image, 1, "Null,1,1,Null", "9", "emu 3/rom/os.rom", osA, ""},
+        {"800XL ignores the 400/800's OS", image, 1, "Null,2,1,Null", "9", "", "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString placed = *c.image ? WriteFile(QString::fromUtf8(c.image), c.content) : QString();
+        const auto remove = qScopeGuard([&placed] { if (!placed.isEmpty()) QFile::remove(placed); });
         boxes.clear();
-        EXPECT_FALSE(Start(id, QStringLiteral("13")).isEmpty()) << boxes.join('\n').toStdString();
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-        EXPECT_FALSE(WaitForRecord().isEmpty());
-        QFile::remove(path);
-        QFile::remove(record);
+        boxStyles.clear();
+        const int32_t id = AddRow(c.path, c.type, c.settings);
+        const QString info = Start(id, c.profil);
+        if (!*c.missing) {
+            EXPECT_FALSE(info.isEmpty()) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+            EXPECT_FALSE(WaitForRecord().isEmpty());
+            EXPECT_EQ(Starts(id), std::make_pair(1, 1));
+            continue;
+        }
+        EXPECT_EQ(info, QString());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("ROM-Abbild: ") + QString::fromUtf8(c.missing) + "\n"))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("noch keine Einstellungen"))) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(folder + QStringLiteral(", /usr/share/atari800, ") + folder + QStringLiteral("/rom, ")
+                                      + folder + QStringLiteral("/ROM")))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral(".atari++.conf"))) << boxes[0].toStdString();
+        EXPECT_EQ(boxStyles, QList<int>{vbExclamation});
+        EXPECT_EQ(Starts(id), std::make_pair(0, 0));
+        EXPECT_FALSE(QFile::exists(record));
     }
 }
 
@@ -900,7 +1015,9 @@ TEST_F(StartFileTest, EmulatorThatEndsAtOnceWithAnErrorSaysWhyAndIsNotRecorded)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(Starts(id), std::make_pair(2, 2));
 
-    // A listed BASIC program for Atari++ is refused before the start, tokens are started.
+    // A listed BASIC program for Atari++ is refused before the start, tokens are started. The
+    // message sends the user to atari800 only while atari800 has a real BASIC image, without
+    // which it runs no BASIC program.
     MakeProgram(QStringLiteral("emu 2/emulator"));
     const int32_t listed = AddRow(WriteFile(QStringLiteral("list.bas"), "10 PRINT 1\x9b"), 7);
     EXPECT_EQ(Start(listed, QStringLiteral("6")), QString());
@@ -908,7 +1025,18 @@ TEST_F(StartFileTest, EmulatorThatEndsAtOnceWithAnErrorSaysWhyAndIsNotRecorded)
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Atari++ lädt nur gespeicherte (tokenisierte) BASIC-Programme; "
                                                    "„list.bas“")))
         << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("mit Altirra oder atari800"))) << boxes[0].toStdString();
     EXPECT_EQ(Starts(listed), std::make_pair(0, 0));
+    EXPECT_FALSE(QFile::exists(record));
+    boxes.clear();
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("emu 3/rom/ataribas.rom"))));
+    EXPECT_EQ(Start(listed, QStringLiteral("6")), QString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\n\nBitte starten Sie die Datei mit Altirra (Extras > Optionen > "
+                                                 "Profilzuordnung), oder laden Sie sie dort mit ENTER und speichern Sie sie "
+                                                 "mit SAVE. atari800 startet BASIC-Programme erst mit einem echten "
+                                                 "BASIC-ROM-Abbild.")))
+        << boxes[0].toStdString();
     EXPECT_FALSE(QFile::exists(record));
     const int32_t saved = AddRow(WriteFile(QStringLiteral("saved.bas"), QByteArray(20, '\0')), 7);
     EXPECT_FALSE(Start(saved, QStringLiteral("6")).isEmpty());

@@ -49,7 +49,7 @@ TEST(StartParams, PerFileSwitchesOfEachEmulatorType)
         {"Atari++ default OS", 2, "", File(0, 0, 6), " -ostype Auto"},
         {"Atari++ switch held by profile still added", 2, "-basictype BuiltIn=@=1", File(2),
          " -basictype BuiltIn -basictype BuiltIn"},
-        // atari800: -atari|-xl|-xe|-1200|-5200, -800-rev auto|a-ntsc|a-pal|b-ntsc|...
+        // atari800: -atari|-xl|-xe|-1200|-5200, -800-rev AUTO|a-ntsc|a-pal|b-ntsc|...
         {"Atari800 all set", 3, "-run \"<$filepath$>\"=@=1", File(1, 1, 1, 1),
          " -run \"" + kPath + "\" -nobasic -atari -800-rev a-ntsc -ntsc"},
         {"Atari800 OS 3 adds nothing, 1200XL is -1200", 3, "", File(2, 4, 3, 2), " -basic -1200 -pal"},
