@@ -84,7 +84,6 @@ public:
     // nothing more until the next job, and the archive it was in is taken out again
     // (DropPartArchive). None: the engine goes through every member.
     std::function<bool(const QString& member)> BetweenMembers;
-    bool Stopped() const { return mbStopped; }
 
     // Imports one file. Returns the new row's ID, the negated ID of the row that already
     // holds the file, or 0 when nothing was added. `tUnpackedPath` is the member chain
