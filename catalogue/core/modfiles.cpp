@@ -118,8 +118,7 @@ bool ShellFileOperation(const QString& path, bool showErrors)
 
 QString OpenerFailureText(int exitCode, const QString& noProgram)
 {
-    constexpr int kNoProgram = 3;
-    if (exitCode == kNoProgram) return noProgram;
+    if (exitCode == kOpenerNoProgram) return noProgram;
     if (exitCode > 0)
         return Translate(QStringLiteral("Das Standardprogramm des Desktops meldet den Fehler @1."), QString::number(exitCode));
     if (exitCode == kOpenerCrashed) return Translate(QStringLiteral("Das Programm „xdg-open“ des Desktops ist abgestürzt."));

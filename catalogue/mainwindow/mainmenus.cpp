@@ -237,8 +237,7 @@ void OpenOnDesktop(const QString& target, bool address, const QString& failed, c
         MsgBox(failed + target + QStringLiteral("\n\n") + OpenerFailureText(exitCode, noProgram), vbExclamation, kAppTitle);
     };
     const auto late = [tell](int exitCode) {
-        constexpr int kNoProgram = 3;
-        if (exitCode == kNoProgram) tell(exitCode);
+        if (exitCode == kOpenerNoProgram) tell(exitCode);
     };
     int exitCode = kOpenerNotStarted;
     const bool opened = address ? OpenAddress(target, nullptr, &exitCode, late) : OpenDocument(target, nullptr, &exitCode, late);

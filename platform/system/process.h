@@ -68,6 +68,8 @@ bool IsWindowsProgram(const QString& path);
 // "Z:\a\b c". A Windows program reads a word that begins with "/" as a switch.
 QString WineDrivePath(const QString& path);
 
+// The opener's own exit code for "no program for this kind of file".
+inline constexpr int kOpenerNoProgram = 3;
 // The exit code OpenDocument gives when the opener did not end by itself.
 inline constexpr int kOpenerNotStarted = -1;
 inline constexpr int kOpenerCrashed = -2;
