@@ -54,7 +54,7 @@
 //   figure <step>_longest_stall <seconds>    figure <step>_input_held <seconds>
 //   figure peak_resident_mb <MB>
 
-#include "benchcatalogue.h"
+#include "buildcatalogue.h"
 #include "rawreference.h"
 
 #include "catalogue/core/moddatabase.h"
@@ -119,49 +119,6 @@ void check(const DbError& e, const char* what)
     if (!e) return;
     std::fprintf(stderr, "%s: %s\n", what, qPrintable(e.description));
     std::exit(1);
-}
-
-// One started file in five has one start in the history: 20,000 rows at 100,000 files.
-void buildCatalogue(const QString& path, int files)
-{
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    DbError e;
-    auto db = CreateCatalogue(part, kProgramKey, &e);
-    check(e, "create");
-    check(db->Execute(QStringLiteral("BEGIN")), "begin");
-    auto category = db->CreateQueryDef(QString(), QStringLiteral(
-        "PARAMETERS pID Long, pName Text; Insert Into Category (ID, tCategory) Values (pID, pName)"));
-    auto insert = db->CreateQueryDef(QString(), QStringLiteral(
-        "PARAMETERS pFile Text, pPath Text, pUnpack Text, pType Short, pSize Long, pCat Long, pCreated DateTime,"
-        " pStarted DateTime, pCount Long; Insert Into MainFiles (tFile, tPath, tUnpackPath, iFileType, lSize,"
-        " Category_ID, tsCreated, tsLastStarted, lStartCount) Values (pFile, pPath, pUnpack, pType, pSize, pCat,"
-        " pCreated, pStarted, pCount)"));
-    auto history = db->CreateQueryDef(QString(), QStringLiteral(
-        "PARAMETERS pID Long, pStarted DateTime; Insert Into History (MainFiles_ID, tsStarted) Values (pID, pStarted)"));
-    if (!category || !insert || !history) check(db->LastError(), "query definitions");
-    for (int c = 1; c <= kCategories; ++c) {
-        category->Parameters(0).Value = int32_t(c);
-        category->Parameters(1).Value = BenchFileGenerator::categoryName(c);
-        check(category->Execute(), "category");
-    }
-    BenchFileGenerator g(kCategories);
-    for (int n = 1; n <= files; ++n) {
-        const BenchFile f = g.next(n);
-        BindBenchFile(*insert, f);
-        check(insert->Execute(), "insert");
-        if (f.started > 0) {
-            history->Parameters(0).Value = int32_t(n);
-            history->Parameters(1).Value = Variant::fromDate(f.started);
-            check(history->Execute(), "history");
-        }
-    }
-    check(db->Execute(QStringLiteral("COMMIT")), "commit");
-    db->Close();
-    if (!QFile::rename(part, path)) {
-        std::fprintf(stderr, "cannot keep the catalogue as %s\n", qPrintable(path));
-        std::exit(1);
-    }
 }
 
 double median(std::vector<double> v)
@@ -1056,7 +1013,11 @@ int main(int argc, char** argv)
     if (!QFile::exists(catalogue)) {
         QElapsedTimer build;
         build.start();
-        buildCatalogue(catalogue, files);
+        // One started file in five has one start in the history: 20,000 rows at 100,000 files.
+        if (const QString error = BuildBenchCatalogue(catalogue, files, kCategories); !error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
         std::printf("figure build_catalogue %.3f\n", double(build.nsecsElapsed()) / 1e9);
     }
     // A second, empty catalogue: opening it between the runs makes each run a real opening.

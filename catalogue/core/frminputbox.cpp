@@ -59,6 +59,7 @@ void frmInputBox::setVisible(bool visible)
         setWindowTitle(Title);
         lblMsg->setText(Hint);
         txtInput->setText(InputString);
+        if (Password) txtInput->setEchoMode(QLineEdit::Password);
         txtInput->selectAll();
     }
     QDialog::setVisible(visible);
@@ -76,7 +77,8 @@ void frmInputBox::done(int result)
 
 void SetInputTextHook(InputTextHook hook) { hookRef() = std::move(hook); }
 
-QString InputText(const QString& prompt, const QString& title, const QString& defaultText)
+namespace {
+QString askFor(const QString& prompt, const QString& title, const QString& defaultText, bool password)
 {
     if (hookRef()) return hookRef()(prompt, title, defaultText);
     // A fresh window for every call.
@@ -84,8 +86,17 @@ QString InputText(const QString& prompt, const QString& title, const QString& de
     box.Title = title;
     box.Hint = prompt;
     box.InputString = defaultText;
+    box.Password = password;
     box.exec();
     return box.InputString;
 }
+} // namespace
+
+QString InputText(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return askFor(prompt, title, defaultText, false);
+}
+
+QString InputPassword(const QString& prompt, const QString& title) { return askFor(prompt, title, QString(), true); }
 
 } // namespace tv

@@ -21,6 +21,7 @@ public:
     QString Title;       // caption
     QString Hint;        // prompt, shown in lblMsg
     QString InputString; // default answer on the way in, the answer on the way out
+    bool Password = false; // the typed text is hidden, as a password is
 
     void setVisible(bool visible) override;
     void done(int result) override;
@@ -37,6 +38,8 @@ private:
 // and the default text when the window was closed another way. Prompt and title are shown
 // as given: callers translate them first.
 QString InputText(const QString& prompt, const QString& title, const QString& defaultText = QString());
+// The same for a password: what is typed is shown hidden, and there is no default text.
+QString InputPassword(const QString& prompt, const QString& title);
 
 // Tests answer the input box through this hook instead of showing it.
 using InputTextHook = std::function<QString(const QString& prompt, const QString& title,

@@ -336,12 +336,15 @@ bool ConnectDB(const QString& path)
         db = Database::Open(path, key, &e, kReadInBackground);
     }
     if (!db && e.number == dbErrNeedsPassword) {
-        const QString password = InputText(Translate(QStringLiteral("Die Datenbank '")) + path
-                                               + Translate(QStringLiteral("' ist Kennwortgeschützt. Bitte geben Sie das Kennwort ein:")),
-                                           QStringLiteral("Tovarin"), QString());
+        const QString password = InputPassword(Translate(QStringLiteral("Die Datenbank '")) + path
+                                                   + Translate(QStringLiteral("' ist Kennwortgeschützt. Bitte geben Sie das Kennwort ein:")),
+                                               QStringLiteral("Tovarin"));
         // An empty password is no key: the file was already tried without one.
         key = password.toUtf8();
         if (!key.isEmpty()) db = Database::Open(path, key, &e, kReadInBackground);
+        // The engine cannot tell a wrong password from a file that is no catalogue at all.
+        if (!db && e.number == dbErrNeedsPassword)
+            e.description = Translate(QStringLiteral("Das Kennwort ist möglicherweise falsch."));
     }
     if (!db) {
         // The first page opened with a key, but not even the list of tables behind it reads.

@@ -6,6 +6,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/system/files.h"
+#include "platform/system/process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,6 +114,15 @@ bool ShellFileOperation(const QString& path, bool showErrors)
     for (const FolderEntry& e : entries)
         if (match.match(e.name).hasMatch() && !DeletePath(e.path, &error)) ok = false;
     return ok || deleteFailed(showErrors, error);
+}
+
+QString OpenerFailureText(int exitCode, const QString& noProgram)
+{
+    if (exitCode == kOpenerNoProgram) return noProgram;
+    if (exitCode > 0)
+        return Translate(QStringLiteral("Das Standardprogramm des Desktops meldet den Fehler @1."), QString::number(exitCode));
+    if (exitCode == kOpenerCrashed) return Translate(QStringLiteral("Das Programm „xdg-open“ des Desktops ist abgestürzt."));
+    return Translate(QStringLiteral("Das Programm „xdg-open“ des Desktops konnte nicht gestartet werden."));
 }
 
 QString BuildDialogFilter(const QString& filter)

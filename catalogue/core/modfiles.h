@@ -20,6 +20,12 @@ bool FileExists(const QString& path);          // exists and is not a folder
 // FileExists; when false first shows "Datei nicht gefunden: " and the path (exclamation icon).
 bool FileExistsMsg(const QString& path);
 
+// Why the desktop's opener (xdg-open, see OpenDocument) did not open something, as the user
+// reads it: for its exit code 3 `noProgram` (the desktop knows no program for such a thing),
+// for another code that the program failed, with the code, and otherwise that the opener could
+// not be started or crashed.
+QString OpenerFailureText(int exitCode, const QString& noProgram);
+
 // Deletes a path below the temporary folder gtTempPath: a file or folder, or every entry of
 // a folder that matches a last part with wildcards ("*", "?"; "*.*" matches every name).
 // Refuses, deleting nothing and returning false, unless the path lies inside gtTempPath once

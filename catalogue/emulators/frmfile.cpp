@@ -350,10 +350,14 @@ void frmFile::cmdOk_Click()
         if (!newName.endsWith(lblExtension->text(), Qt::CaseInsensitive)) newName += lblExtension->text();
         if (!FileExistsMsg(mtPath)) return;
         // A name is no path: a separator would move the file into another folder.
-        if (newName.contains(QLatin1Char('/')) || !QFile::rename(mtPath, folder + newName)) {
+        const bool separator = newName.contains(QLatin1Char('/'));
+        if (separator || !QFile::rename(mtPath, folder + newName)) {
             QString text = Translate(QStringLiteral("Datei konnte nicht umbenannt werden!"));
-            // The usual cause, a file of that name in the folder, is said with the name.
-            if (!newName.contains(QLatin1Char('/')) && QFileInfo::exists(folder + newName))
+            // The usual causes are said: a separator in the name, or a file of that name in
+            // the folder, named.
+            if (separator)
+                text += QLatin1Char('\n') + Translate(QStringLiteral("Ein Dateiname darf kein „/“ enthalten."));
+            else if (QFileInfo::exists(folder + newName))
                 text += QLatin1Char('\n') + Translate(QStringLiteral("Dieser Name besteht schon!")) + QLatin1Char('\n') +
                         folder + newName;
             MsgBox(text, vbExclamation, kAppTitle, this);

@@ -82,9 +82,7 @@ QString ViewerSettingText()
 void DocumentFailure(const QString& path, int exitCode, bool textFile)
 {
     const QString reason =
-        exitCode == 3 ? Translate(QStringLiteral("Der Desktop kennt kein Programm für diese Art Datei."))
-                      : Translate(QStringLiteral("Das Standardprogramm des Desktops für diese Art Datei meldet den Fehler @1."),
-                                  QString::number(exitCode));
+        OpenerFailureText(exitCode, Translate(QStringLiteral("Der Desktop kennt kein Programm für diese Art Datei.")));
     MsgBox(Translate(QStringLiteral("Die Datei konnte nicht geöffnet werden: ")) + path + QStringLiteral("\n\n") + reason
                + QStringLiteral("\n")
                + Translate(QStringLiteral("Bitte legen Sie in den Einstellungen Ihres Desktops ein Standardprogramm für "

@@ -84,7 +84,6 @@ public:
     // nothing more until the next job, and the archive it was in is taken out again
     // (DropPartArchive). None: the engine goes through every member.
     std::function<bool(const QString& member)> BetweenMembers;
-    bool Stopped() const { return mbStopped; }
     // Called when a file was looked up, found missing, and the engine is about to take the
     // catalogue's write lock for a new batch to add it: the moment another program may add the
     // same file. Only tests set it, to let another program write then.

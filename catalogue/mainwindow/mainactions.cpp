@@ -2,7 +2,6 @@
 // selection (action enabler), the edit pop-up and the home page.
 #include "frmmain.h"
 #include "columnstate.h"
-#include "homepage.h"
 #include "searchpane.h"
 #include "sidepane.h"
 #include "viewsql.h"
@@ -20,9 +19,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
 
 namespace tv {
 
@@ -161,11 +158,6 @@ void frmMain::UpdateActions(const QString& source)
 void frmMain::ShowEditMenu()
 {
     mnuEdit_->popup(QCursor::pos());
-}
-
-void frmMain::mnuHomepage_Click()
-{
-    QDesktopServices::openUrl(QUrl(HomepageAddress(!gtLanguageFile.isEmpty())));
 }
 
 } // namespace tv

@@ -1,5 +1,6 @@
 // The main window's menu bar, and the commands that are only a few steps.
 #include "frmmain.h"
+#include "homepage.h"
 #include "viewsql.h"
 
 #include "catalogue/core/frminputbox.h"
@@ -224,8 +225,25 @@ void frmMain::mnuNewCat_Click()
 }
 
 namespace {
-// The desktop opener's exit code for "no program for this kind of file".
-constexpr int kNoProgramForFolders = 3;
+
+// Opens `target` (a folder, or a web address when `address`) with the desktop's default
+// program; when that fails the user hears so: `failed`, the target, then why, with
+// `noProgram` for a desktop that knows no program for it. On a busy machine the opener may
+// take longer than its verdict wait to find that it has no program (its exit code 3); that
+// verdict is its own, and told as well.
+void OpenOnDesktop(const QString& target, bool address, const QString& failed, const QString& noProgram)
+{
+    const auto tell = [target, failed, noProgram](int exitCode) {
+        MsgBox(failed + target + QStringLiteral("\n\n") + OpenerFailureText(exitCode, noProgram), vbExclamation, kAppTitle);
+    };
+    const auto late = [tell](int exitCode) {
+        if (exitCode == kOpenerNoProgram) tell(exitCode);
+    };
+    int exitCode = kOpenerNotStarted;
+    const bool opened = address ? OpenAddress(target, nullptr, &exitCode, late) : OpenDocument(target, nullptr, &exitCode, late);
+    if (!opened) tell(exitCode);
+}
+
 } // namespace
 
 void frmMain::mnuFilepath_Click()
@@ -241,19 +259,15 @@ void frmMain::mnuFilepath_Click()
     // there is no path (a day's number is no file ID).
     if (path.isEmpty() || !FileExistsMsg(path)) return;
     // The desktop's file manager, opened on the file's folder; without one the user hears so.
-    // On a busy machine the opener may take longer than its verdict wait to find that it has
-    // no program for folders (its exit code 3); that verdict is its own, and told as well.
-    const QString folder = GetFolderPart(path);
-    const auto failed = [folder](const QString& error) {
-        QString text = Translate(QStringLiteral("Der Ordner konnte nicht geöffnet werden: ")) + folder;
-        if (!error.isEmpty()) text += QStringLiteral("\n\n") + error;
-        MsgBox(text, vbExclamation, kAppTitle);
-    };
-    QString error;
-    const bool opened = OpenDocument(folder, &error, nullptr, [failed](int exitCode) {
-        if (exitCode == kNoProgramForFolders) failed(QStringLiteral("xdg-open: exit code %1").arg(exitCode));
-    });
-    if (!opened) failed(error);
+    OpenOnDesktop(GetFolderPart(path), false, Translate(QStringLiteral("Der Ordner konnte nicht geöffnet werden: ")),
+                  Translate(QStringLiteral("Der Desktop kennt kein Programm für Ordner.")));
+}
+
+void frmMain::mnuHomepage_Click()
+{
+    OpenOnDesktop(HomepageAddress(!gtLanguageFile.isEmpty()), true,
+                  Translate(QStringLiteral("Die Homepage konnte nicht geöffnet werden: ")),
+                  Translate(QStringLiteral("Der Desktop kennt keinen Browser.")));
 }
 
 } // namespace tv

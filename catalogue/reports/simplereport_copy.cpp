@@ -4,6 +4,7 @@
 
 #include "catalogue/core/modlang.h"
 #include "platform/db/database.h"
+#include "platform/gui/eventwait.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/format.h"
 
@@ -15,6 +16,8 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace tv {
 
 namespace {
@@ -22,8 +25,9 @@ namespace {
 constexpr int kPieceSize = 150000;   // characters gathered before a piece is set aside
 constexpr int kCellLimit = 255;
 
-// Notes an Escape pressed anywhere while a long copy runs, and keeps other input away from
-// the program until it ends.
+// Notes an Escape pressed anywhere while a long copy runs. The rest of the user's input is
+// taken as during a long read (InputAsInWait): a click or a shortcut must not act in the middle
+// of the copy, nor open a window the copy would keep from being answered.
 class EscapeWatch : public QObject {
 public:
     EscapeWatch() { watch(true); }
@@ -31,8 +35,16 @@ public:
     // Off while the question is asked, so that its buttons can be pressed.
     void watch(bool on)
     {
-        if (on) qApp->installEventFilter(this);
-        else qApp->removeEventFilter(this);
+        if (on) {
+            input_.emplace();
+            // Ahead of the input taken as in a wait, which would drop Escape.
+            qApp->installEventFilter(this);
+        } else {
+            qApp->removeEventFilter(this);
+            input_.reset();
+            // The input made until now is taken as during the copy; what follows is the question's.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
     }
     // True when Escape was pressed since the last call.
     bool pressed()
@@ -45,11 +57,13 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) pressed_ = true;
-            return true;
-        case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: case QEvent::Wheel:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+            // Taken before any shortcut could claim it.
+            if (e->type() == QEvent::KeyPress) pressed_ = true;
+            e->accept();
             return true;
         default:
             return false;
@@ -57,6 +71,7 @@ protected:
     }
 
 private:
+    std::optional<InputAsInWait> input_;
     bool pressed_ = false;
 };
 

@@ -9,7 +9,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +41,6 @@ DbError QuickCheckHandle(sqlite3* db)
 
 struct FileCheck::State {
     mutable std::mutex mutex;
-    mutable std::condition_variable changed;
     sqlite3* handle = nullptr;   // while the check runs; guarded, for stopping it
     bool stopping = false;
     bool finished = false;
@@ -75,7 +73,6 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
             s->finished = true;
         }
         if (db) sqlite3_close_v2(db);
-        s->changed.notify_all();
         if (!stopped && done) {
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
@@ -106,12 +103,6 @@ DbError FileCheck::Result() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->result;
-}
-
-void FileCheck::Wait() const
-{
-    std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [this] { return state_->finished; });
 }
 
 } // namespace tv

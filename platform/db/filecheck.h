@@ -36,8 +36,6 @@ public:
     bool Finished() const;
     // The result; only once Finished().
     DbError Result() const;
-    // Blocks until the check has finished (see WaitBeside for who serves events meanwhile).
-    void Wait() const;
 
 private:
     struct State;

@@ -15,8 +15,8 @@ FileDialogHook& hookRef()
 }
 
 // Hides the side files the database engine keeps beside an open catalogue ("x.MDB-wal",
-// "x.MDB-shm", "x.MDB-journal" next to "x.MDB"): they are no file to choose, and "Alle
-// Dateien" would list them.
+// "x.MDB-shm", "x.MDB-journal" next to "x.MDB"): they are no file to choose, and a filter
+// of all files ("All Files" of the import) would list them.
 class SideFileFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;

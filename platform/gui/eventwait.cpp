@@ -203,18 +203,25 @@ private:
 
 } // namespace
 
+InputAsInWait::InputAsInWait()
+{
+    if (depth++ == 0) WaitInput::instance().waitStarts();
+}
+
+InputAsInWait::~InputAsInWait()
+{
+    if (--depth == 0) WaitInput::instance().waitEnded();
+}
+
 void WaitWithEvents(const std::function<bool()>& finished)
 {
-    WaitInput& input = WaitInput::instance();
-    if (depth++ == 0) {
-        input.waitStarts();
-        ShowCovers(true);
-    }
+    const bool first = depth == 0;
+    const InputAsInWait input;
+    if (first) ShowCovers(true);
     while (!finished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (--depth == 0) input.waitEnded();
 }
 
 bool InEventWait() { return depth > 0; }

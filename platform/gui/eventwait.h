@@ -23,6 +23,19 @@ void WaitWithEvents(const std::function<bool()>& finished);
 // True while such a wait runs.
 bool InEventWait();
 
+// While one lives, the user's input is taken as during a wait (see WaitWithEvents), and the
+// program counts as waiting, but no WaitCover shows: for a command that works through a long
+// job serving events itself (a copy of a whole list), whose windows must not act meanwhile.
+// Nothing the covers lie over is replaced by such a job. It may end and start again, to take
+// an answer from the user in between.
+class InputAsInWait {
+public:
+    InputAsInWait();
+    ~InputAsInWait();
+    InputAsInWait(const InputAsInWait&) = delete;
+    InputAsInWait& operator=(const InputAsInWait&) = delete;
+};
+
 // A wash over the area of `area` while a wait runs: what it covers is being replaced and
 // cannot be clicked meanwhile. Hidden otherwise. A child of the area's window, laid over the
 // area, so that the area's own layout does not take it for one of its panes.

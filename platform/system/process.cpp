@@ -268,12 +268,14 @@ int ExitCodeOf(const QProcess& p) { return p.exitStatus() == QProcess::NormalExi
 
 } // namespace
 
-bool OpenDocument(const QString& path, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
+namespace {
+
+// Hands `target`, a path or an address, to the desktop's opener (see OpenDocument).
+bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
 {
-    if (exitCode) *exitCode = -1;
-    // An absolute path never starts with "-", so the opener cannot take it for an option.
+    if (exitCode) *exitCode = kOpenerNotStarted;
     const QString opener = QStringLiteral("xdg-open");
-    auto proc = QuietProcess(opener, {QFileInfo(path).absoluteFilePath()}, QString());
+    auto proc = QuietProcess(opener, {target}, QString());
     proc->start();
     if (!proc->waitForStarted(5000)) {
         if (error) *error = opener + QStringLiteral(": ") + proc->errorString();
@@ -288,9 +290,22 @@ bool OpenDocument(const QString& path, QString* error, int* exitCode, std::funct
         return true;
     const int code = ExitCodeOf(*proc);
     if (code == 0) return true;
-    if (exitCode) *exitCode = code;
+    if (exitCode) *exitCode = code < 0 ? kOpenerCrashed : code;
     if (error) *error = code > 0 ? opener + QStringLiteral(": exit code %1").arg(code) : opener + QStringLiteral(": crashed");
     return false;
+}
+
+} // namespace
+
+bool OpenDocument(const QString& path, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
+{
+    // An absolute path never starts with "-", so the opener cannot take it for an option.
+    return OpenWithDesktop(QFileInfo(path).absoluteFilePath(), error, exitCode, std::move(lateEnd));
+}
+
+bool OpenAddress(const QString& address, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
+{
+    return OpenWithDesktop(address, error, exitCode, std::move(lateEnd));
 }
 
 WatchedStart StartWatched(const QString& program, const QStringList& arguments, const QString& workingFolder,

@@ -68,11 +68,17 @@ bool IsWindowsProgram(const QString& path);
 // "Z:\a\b c". A Windows program reads a word that begins with "/" as a switch.
 QString WineDrivePath(const QString& path);
 
+// The opener's own exit code for "no program for this kind of file".
+inline constexpr int kOpenerNoProgram = 3;
+// The exit code OpenDocument gives when the opener did not end by itself.
+inline constexpr int kOpenerNotStarted = -1;
+inline constexpr int kOpenerCrashed = -2;
+
 // Opens a document, picture or folder with the desktop's default program (xdg-open). The
 // opener ends as soon as it has handed the file over, or fails with an exit code of its own
 // (2 no such file, 3 no program for this kind of file, 4 the program failed); it is given a
 // short wait for its verdict, serving the event loop. False, with the reason in `error` and
-// the exit code in `exitCode` (-1 when the opener could not be started or crashed), when it
+// the exit code in `exitCode` (kOpenerNotStarted or kOpenerCrashed when it has none), when it
 // failed. An opener still running after the wait has handed the file over and counts as
 // started: without a desktop environment it waits for the program it started and passes that
 // program's exit status on, which is the program's own affair (the user sees its window), so
@@ -80,6 +86,9 @@ QString WineDrivePath(const QString& path);
 // opener may need longer on a busy machine to find that it has no program for folders).
 bool OpenDocument(const QString& path, QString* error = nullptr, int* exitCode = nullptr,
                   std::function<void(int exitCode)> lateEnd = {});
+// The same for a web address ("https://..."), which the opener hands to the desktop's browser.
+bool OpenAddress(const QString& address, QString* error = nullptr, int* exitCode = nullptr,
+                 std::function<void(int exitCode)> lateEnd = {});
 
 // What became of a program started by StartWatched.
 struct WatchedStart {

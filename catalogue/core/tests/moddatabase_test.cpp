@@ -5,11 +5,15 @@
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -296,6 +300,44 @@ TEST_F(CatalogueTest, PasswordCatalogueOpensOnlyWithTheRightPassword)
     password = QStringLiteral("geheim");
     EXPECT_TRUE(ConnectDB(gtDBPath));
     EXPECT_EQ(prompts.size(), 1);
+}
+
+// The password is typed into the input box, which shows it hidden; a wrong one is refused with
+// the message of a file that is no catalogue, and a second line in German that says why.
+TEST_F(CatalogueTest, APasswordIsTypedHiddenAndAWrongOneIsNamedInGerman)
+{
+    DbError e;
+    auto db = CreateCatalogue(file("Geheim.MDB"), "geheim", &e);
+    ASSERT_TRUE(db) << e.description.toStdString();
+    db->Close();
+    SetInputTextHook(nullptr);
+    struct Case { const char* typed; bool opens; };
+    for (const Case& c : {Case{"falsch", false}, Case{"geheim", true}}) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        QString shown;
+        bool hidden = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            auto* input = box->findChild<QLineEdit*>(QStringLiteral("txtInput"));
+            input->setFocus();
+            for (const char* key = c.typed; *key; ++key) QTest::keyClick(box->windowHandle(), *key);
+            shown = input->displayText();
+            hidden = input->echoMode() != QLineEdit::Normal;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        EXPECT_EQ(ConnectDB(file("Geheim.MDB")), c.opens);
+        EXPECT_TRUE(hidden);
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(c.typed))) << shown.toStdString();
+        EXPECT_EQ(shown.size(), qsizetype(strlen(c.typed)));   // a mark for each key
+        if (!c.opens) {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Dies ist keine Tovarin-Datenbank: ") + file("Geheim.MDB")
+                                            + QStringLiteral("\r\nDas Kennwort ist möglicherweise falsch.")});
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        }
+    }
 }
 
 TEST_F(CatalogueTest, CompactKeepsThePreviousFileAsOldAndLeavesNoSideFiles)

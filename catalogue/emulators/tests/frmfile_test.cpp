@@ -241,12 +241,13 @@ TEST_F(FileWindow, RefusedRenameWritesNothingAndTheNextOkStillStoresTheCategory)
     const QStringList before = Row();
     auto* box = Get<QComboBox>("cboCategory");
     box->setCurrentIndex(box->findText("Demos"));
-    // A name another file has is said to be taken, with the file that has it.
+    // A name another file has is said to be taken, with the file that has it; a name with a
+    // separator, which would move the file, is refused with the reason.
     const struct {
         const char* name;
         QString message;
     } cases[] = {{"TAKEN", "Datei konnte nicht umbenannt werden!\nDieser Name besteht schon!\n" + dir.filePath("TAKEN.ATR")},
-                 {"../GAME2", "Datei konnte nicht umbenannt werden!"}};
+                 {"../GAME2", "Datei konnte nicht umbenannt werden!\nEin Dateiname darf kein „/“ enthalten."}};
     for (const auto& [name, message] : cases) {
         Get<QLineEdit>("txtNew")->setText(QString::fromLatin1(name));
         Click("cmdOk");

@@ -227,20 +227,25 @@ TEST(ArchiveLimits, TempFolderThatCannotBeWrittenIsNamedWithWhatToDo)
     EXPECT_EQ(test::CatalogueRows("Select Count(ID) From MainFiles"), (std::vector<QStringList>{{"0"}}));
 }
 
+// On one core no unpacker runs beside the one the import waits for: sharing the core, each
+// would take longer than it does alone, and an archive would miss its time-out.
 TEST(ArchiveLimits, OnOneCoreEveryArchiveArrivesWithinItsTimeOut)
 {
     test::AppFolder app;
     const QString root = app.path("in");
-    for (int i = 1; i <= 8; ++i)
-        ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/P%1.ZIP").arg(i),
-                                         {{QByteArray("X") + QByteArray::number(i) + ".XEX", "x"},
-                                          {QByteArray("Y") + QByteArray::number(i) + ".COM", "y"}}));
-    // An unpacker that needs a fixed amount of processor time before it unpacks, so that the
-    // time-out below is a multiple of its own speed, whatever the machine's.
+    std::vector<UnpackAhead::Archive> archives;
+    for (int i = 1; i <= 8; ++i) {
+        archives.push_back({root + QStringLiteral("/P%1.ZIP").arg(i), 2});
+        ASSERT_TRUE(test::WriteStoredZip(archives.back().path, {{QByteArray("X") + QByteArray::number(i) + ".XEX", "x"},
+                                                                {QByteArray("Y") + QByteArray::number(i) + ".COM", "y"}}));
+    }
+    // An unpacker that notes when it begins and ends.
+    const QString log = app.path("log");
     const QString tool = gtToolsPath + "7za";
     QFile::remove(tool);
-    ASSERT_TRUE(test::WriteFile(tool, test::ListingThroughReal7za("#!/bin/sh\ni=0\nwhile [ $i -lt 300000 ]; do i=$((i+1)); done\n"
-                                                                  "exec /usr/bin/7za \"$@\"\n")));
+    ASSERT_TRUE(test::WriteFile(tool, test::ListingThroughReal7za("#!/bin/sh\nname=$(basename \"$2\")\necho \"begin $name\" >> '" +
+                                                                  log.toUtf8() + "'\n/usr/bin/7za \"$@\"\ncode=$?\necho \"end $name\" >> '" +
+                                                                  log.toUtf8() + "'\nexit $code\n")));
     ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // This thread, and the threads and programs it starts, on one core only.
@@ -256,25 +261,28 @@ TEST(ArchiveLimits, OnOneCoreEveryArchiveArrivesWithinItsTimeOut)
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     const auto restore = qScopeGuard([&before] { sched_setaffinity(0, sizeof before, &before); });
 
-    // One unpack alone, the slower of two.
-    qint64 alone = 0;
-    for (int run = 0; run < 2; ++run) {
-        const QString dest = gtTempPath + QStringLiteral("/alone%1").arg(run);
-        ASSERT_TRUE(CreateFolder(dest));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(RunUnpacker(MakeUnpackCommand(root + "/P1.ZIP", QString(), dest), dest, 60000), UnpackRun::Done);
-        alone = std::max(alone, clock.elapsed());
-        DeletePath(dest);
+    // A folder of archives expected: none starts before the import takes it.
+    {
+        UnpackAhead unpack;
+        const UnpackAhead::Group group = unpack.Expect(archives, 60000);
+        for (const UnpackAhead::Archive& a : archives) EXPECT_FALSE(unpack.Started(a.path)) << a.path.toStdString();
     }
+    // The add job: each archive is unpacked alone, one after the other, and every one arrives.
     clsFileManager fm;
     fm.InitCount();
-    fm.lUnpackTimeoutMs = int(3 * alone);
+    // A time-out no loaded machine reaches: what is tested is that no unpacker shares the core.
+    fm.lUnpackTimeoutMs = 600000;
     const Job job = AddFolder(fm, root);
     EXPECT_EQ(job.status, QStringLiteral("Hinzugefügte Dateien: 16")) << job.log.join('\n').toStdString();
     EXPECT_EQ(job.log.filter("Fehler beim Entpacken"), QStringList());
     EXPECT_EQ(app.boxes, QStringList());
     EXPECT_EQ(Files().size(), 16);
+    const QStringList lines = QString::fromUtf8(test::ReadFile(log)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 16) << lines.join(", ").toStdString();
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        EXPECT_TRUE(lines[i].startsWith("begin ")) << lines.join(", ").toStdString();
+        EXPECT_EQ(lines[i + 1], QStringLiteral("end ") + lines[i].mid(6)) << lines.join(", ").toStdString();
+    }
 }
 
 // On two cores one unpacker runs ahead. Its time-out runs from when the import takes the

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -359,7 +360,7 @@ TEST(UnpackAhead, UnpackersThatFinishMakeWayForTheNextWhileTheImportWaits)
 }
 
 // While the import adds plain files and waits for no unpacker, the one it would wait for
-// unpacks ahead as well: as many unpackers run as while it waits.
+// unpacks ahead as well: as many unpackers run as while it waits, and no more.
 TEST(UnpackAhead, WhileTheImportWaitsForNoneOneMoreUnpacksAhead)
 {
     const int ahead = UnpackAhead::RunningLimit();
@@ -367,23 +368,37 @@ TEST(UnpackAhead, WhileTheImportWaitsForNoneOneMoreUnpacksAhead)
     test::AppFolder app;
     const QString root = app.path("in");
     ASSERT_TRUE(test::WriteFile(root + "/A.XEX", "a"));
-    for (int i = 0; i < ahead + 2; ++i)
-        ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/X%1.ZIP").arg(i), {{QByteArray("M") + QByteArray::number(i) + ".XEX", "m"}}));
+    std::vector<UnpackAhead::Archive> archives;
+    for (int i = 0; i < ahead + 2; ++i) {
+        archives.push_back({root + QStringLiteral("/X%1.ZIP").arg(i), 1});
+        ASSERT_TRUE(test::WriteStoredZip(archives.back().path, {{QByteArray("M") + QByteArray::number(i) + ".XEX", "m"}}));
+    }
     const QString log = app.path("log"), go = app.path("go");
     // Each unpacker waits until the test lets them all go on.
     Replace7za("#!/bin/sh\necho \"$2\" >> '" + log.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8() +
                "' ]; do sleep 0.01; done\nexec /usr/bin/7za \"$@\"\n");
+    // The folder's archives expected, none taken yet: those started are all there are until
+    // the import goes on.
+    {
+        UnpackAhead unpack;
+        const UnpackAhead::Group group = unpack.Expect(archives, 60000);
+        const auto started = std::count_if(archives.begin(), archives.end(),
+                                           [&unpack](const auto& a) { return unpack.Started(a.path); });
+        EXPECT_EQ(started, ahead + 1);
+    }
+    QFile::remove(log);
+
+    // The add job: while it adds A.XEX, that many unpackers run at once.
     clsFileManager fm;
     fm.InitCount();
     auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
     qsizetype running = -1;
     QObject::connect(&fm, &clsFileManager::ShowMessage, job.get(), [&](const QString&, int type) {
         if (type <= 0 || running >= 0) return;
+        // Bounded only so that a fault ends the test: the count is waited for, not a time.
         QElapsedTimer waited;
         waited.start();
-        while ((running = LogLines(log).size()) < ahead + 1 && waited.elapsed() < 10000) QThread::msleep(10);
-        QThread::msleep(100);  // and no more start
-        running = LogLines(log).size();
+        while ((running = LogLines(log).size()) < ahead + 1 && waited.elapsed() < 60000) QThread::msleep(10);
         test::WriteFile(go, "go");
     });
     job->Form_Activate();

@@ -1,5 +1,4 @@
 #include "mainwindowtest.h"
-#include "urlcatcher.h"
 
 #include "catalogue/core/frminputbox.h"
 #include "catalogue/import/clsfilemanager.h"
@@ -20,13 +19,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 using namespace tv;
 
@@ -314,9 +316,13 @@ TEST_F(MainWindowActions, TypeAheadInTheCategoriesViewSearchesTheFileNames)
     QApplication::setActiveWindow(window.get());
     list->grid()->ScrollWnd()->setFocus(Qt::TabFocusReason);
     list->setSelectedIndex(0);
-    QTest::keyClick(window->windowHandle(), 'i');
+    for (const char key : {'i', 't'}) QTest::keyClick(window->windowHandle(), key);
     EXPECT_EQ(list->FieldValue(Variant(QStringLiteral("Datei"))).text(), QStringLiteral("IT'S.XEX"));
-    QTest::qWait(600);  // a pause: the next key starts a new search
+    // The typing pause ends: its timer's tick searches what was typed, and the next key starts
+    // a new search.
+    ASSERT_TRUE(list->typeAheadTimer());
+    list->typeAheadTimer()->fire();
+    EXPECT_EQ(list->FieldValue(Variant(QStringLiteral("Datei"))).text(), QStringLiteral("IT'S.XEX"));
     QTest::keyClick(window->windowHandle(), 'b');
     EXPECT_EQ(list->FieldValue(Variant(QStringLiteral("Datei"))).text(), QStringLiteral("BOULDER.ATR"));
 }
@@ -482,17 +488,47 @@ TEST_F(MainWindowActions, SelectionPaneClicks)
     EXPECT_EQ(files()->ItemCount(), 5);
 }
 
-// The home page opens in the desktop's browser, the English page while a language is chosen.
-TEST_F(MainWindowActions, HomepageOpensTheLanguagesPage)
+// The home page opens in the desktop's browser, the English page while a language is chosen;
+// a desktop without a browser is said so, as the opener finds it at once or after a while.
+TEST_F(MainWindowActions, HomepageOpensTheLanguagesPageOrSaysWhyNot)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
+    const auto writeOpener = [&](const QByteArray& script) {
+        QFile f(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+
+    writeOpener("echo \"$1\" >> '" + opened.toUtf8() + "'\n");
     command("mnuHomepage")->trigger();
     gtLanguageFile = QStringLiteral("English.lng");
     window->mnuHomepage_Click();
     gtLanguageFile.clear();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(kHomepageGerman), QUrl(kHomepageEnglish)}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(record.readAll()), kHomepageGerman + QLatin1Char('\n') + kHomepageEnglish + QLatin1Char('\n'));
+
+    for (const char* opener : {"exit 3\n", "/bin/sleep 2\nexit 3\n"}) {
+        SCOPED_TRACE(opener);
+        messages.clear();
+        writeOpener(opener);
+        command("mnuHomepage")->trigger();
+        QDeadlineTimer deadline(10000);
+        while (messages.isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Die Homepage konnte nicht geöffnet werden: ") + kHomepageGerman
+                                        + QStringLiteral("\n\nDer Desktop kennt keinen Browser.")});
+    }
 }
 
 } // namespace

@@ -564,13 +564,13 @@ TEST_F(MainWindowView, ImportShowsTheNewFilesAndSelectsAKnownOne)
         return chosen;
     });
     window->mnuAddFile_Click();
-    // The import dialog's types are German, as the rest of the interface; "*.*" matches names
-    // without a dot too.
-    EXPECT_EQ(filter, QStringLiteral("Alle Dateien (*);;Disketten-Image (*.atr *.dcm *.pro *.xfd);;"
-                                     "Ausführbares Programm (*.com *.exe *.xex);;BASIC-Programm (*.bas);;"
-                                     "Kassette (*.cas);;Cartridge (*.bin *.rom);;PDF-Dateien (*.pdf);;"
-                                     "Bilddateien (*.bmp *.gif *.jpg *.png *.tiff);;Textdateien (*.txt *.nfo *.diz);;"
-                                     "Archivdateien (*.zip *.rar *.7z *.cab)"));
+    // The import dialog's types stand as the program has always written them; "*.*" matches
+    // names without a dot too.
+    EXPECT_EQ(filter, QStringLiteral("All Files (*);;Disc Image (*.atr *.dcm *.pro *.xfd);;"
+                                     "Executable program (*.com *.exe *.xex);;Basic program (*.bas);;"
+                                     "Tape (*.cas);;Cartridge (*.bin *.rom);;PDF Files (*.pdf);;"
+                                     "Grafic Files (*.bmp *.gif *.jpg *.png *.tiff);;Text Files (*.txt *.nfo *.diz);;"
+                                     "Archiv Files (*.zip *.rar *.7z *.cab)"));
     EXPECT_EQ(window->ViewMode(), 1);
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 7);
     EXPECT_EQ(window->SelectedFileID(), -7);
@@ -1181,8 +1181,16 @@ TEST_F(MainWindowOnDisk, FilePathCommandSaysWhenTheFolderCannotBeOpened)
     EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), folder);
 
     // No program for folders (exit code 3), said at once or after the opener's first moment
-    // (it searches long on a busy machine); no opener at all.
-    for (const char* opener : {"exit 3\n", "/bin/sleep 2\nexit 3\n", ""}) {
+    // (it searches long on a busy machine); another failure, with its code; no opener at all.
+    // Each is said in the user's words, not in the opener's.
+    const struct {
+        const char* opener;
+        QString why;
+    } cases[] = {{"exit 3\n", QStringLiteral("\n\nDer Desktop kennt kein Programm für Ordner.")},
+                 {"/bin/sleep 2\nexit 3\n", QStringLiteral("\n\nDer Desktop kennt kein Programm für Ordner.")},
+                 {"exit 4\n", QStringLiteral("\n\nDas Standardprogramm des Desktops meldet den Fehler 4.")},
+                 {"", QStringLiteral("\n\nDas Programm „xdg-open“ des Desktops konnte nicht gestartet werden.")}};
+    for (const auto& [opener, why] : cases) {
         SCOPED_TRACE(opener);
         messages.clear();
         if (*opener) writeOpener(opener);
@@ -1194,8 +1202,7 @@ TEST_F(MainWindowOnDisk, FilePathCommandSaysWhenTheFolderCannotBeOpened)
             QThread::msleep(20);
         }
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Der Ordner konnte nicht geöffnet werden: ") + folder))
-            << messages[0].toStdString();
+        EXPECT_EQ(messages[0], QStringLiteral("Der Ordner konnte nicht geöffnet werden: ") + folder + why);
     }
 }
 

@@ -9,14 +9,17 @@
 #include "platform/gui/systimer.h"
 #include "platform/runtime/format.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -670,11 +673,19 @@ TEST_F(NamedReport, TypedTextIsFoundAsItStands)
     report->FindDialog(true);
 
     // Type-ahead takes the keys as literal text too: "*" is a character of a name, no
-    // wildcard; alone it matches no name, and the selection stays.
-    const Case typed[] = {{"game#2", "Game#2.atr"}, {"star*r", "Star*Raiders.atr"}, {"*", "Alpha!.atr"}};
-    for (const Case& c : typed) {
+    // wildcard; alone it matches no name, and the selection stays. From "Star Lancer.rom" the
+    // first key lands on the other name beginning with "S", and "Star*R" as a pattern would
+    // go on to "Star Lancer.rom".
+    const struct {
+        const char* from;
+        Case c;
+    } typed[] = {{"Alpha!.atr", {"game#2", "Game#2.atr"}},
+                 {"Star Lancer.rom", {"Star*R", "Star*Raiders.atr"}},
+                 {"Alpha!.atr", {"*", "Alpha!.atr"}}};
+    for (const auto& [from, c] : typed) {
         SCOPED_TRACE(c.typed);
-        report->setSelectedIndex(0);
+        ASSERT_TRUE(report->Find(Variant(QStringLiteral("tFile")), Variant(QString::fromLatin1(from))));
+        ASSERT_EQ(selectedName(), QString::fromLatin1(from));
         typeInto(top.windowHandle(), c.typed);
         typeAheadPause();
         EXPECT_EQ(selectedName(), QString::fromLatin1(c.found));
@@ -765,6 +776,42 @@ TEST_F(Report, EscapeDuringACopyAsksAndYesKeepsWhatWasGathered)
     QCoreApplication::postEvent(report->grid(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     report->CopyToClipboard(false);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Nr\r\n0\r\n"));
+}
+
+// Keys pressed in the middle of a copy of the whole list are taken as during a long read: a
+// shortcut (Ctrl+D, Delete) acts neither then nor after it, and the copy runs to its end.
+TEST_F(Report, ShortcutsPressedDuringACopyDoNotAct)
+{
+    report->setDataBase(db);
+    report->Setup(QStringLiteral("SELECT a.n + b.n * 10 + c.n * 100 AS Nr FROM Digits AS a, Digits AS b, Digits AS c"),
+                  0, 0);
+    QStringList acted;
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_Delete)}) {
+        auto* action = new QAction(&top);
+        action->setShortcut(keys);
+        top.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&acted, keys] { acted << keys.toString(); });
+    }
+    QApplication::setActiveWindow(&top);
+    report->grid()->ScrollWnd()->setFocus(Qt::OtherFocusReason);
+    const auto press = [this] {
+        QTest::keyClick(top.windowHandle(), Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(top.windowHandle(), Qt::Key_Delete);
+    };
+    press();
+    ASSERT_EQ(acted, (QStringList{"Ctrl+D", "Del"}));   // outside a copy they act
+    acted.clear();
+    bool copying = false;
+    QTimer::singleShot(0, [&] {
+        copying = report->findChild<QProgressBar*>()->isVisible();
+        press();
+    });
+    report->CopyToClipboard(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(copying);
+    EXPECT_EQ(acted, QStringList());
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 1001);
 }
 
 TEST_F(Report, TheColumnMenuActsOnlyWithHotKeysButAlwaysCopies)

@@ -50,7 +50,7 @@ QStringList listedNames(const QString& folder, int filesInFolder)
     tv::FileDialogRequest request;
     request.title = QStringLiteral("Datei importieren");
     request.folder = folder;
-    request.filter = QStringLiteral("Alle Dateien (*)");
+    request.filter = QStringLiteral("All Files (*)");   // the import's first type
     tv::ShowFileDialog(nullptr, request);
     return names;
 }
