@@ -84,6 +84,9 @@ public:
     // nothing more until the next job, and the archive it was in is taken out again
     // (DropPartArchive). None: the engine goes through every member.
     std::function<bool(const QString& member)> BetweenMembers;
+    // Asked while an unpacker runs, after the window's events are served: true when the job is
+    // to stop. The unpacker is then ended at once, and the engine stops as after BetweenMembers.
+    std::function<bool()> StopAsked;
     bool Stopped() const { return mbStopped; }
 
     // Imports one file. Returns the new row's ID, the negated ID of the row that already

@@ -336,9 +336,13 @@ void frmProcess::Form_Activate()
             ShowProgress(member);
             return !mbCancel;
         };
+        mFileManager->StopAsked = [this] { return mbCancel; };
     }
     const auto unhooked = qScopeGuard([this] {
-        if (mFileManager) mFileManager->BetweenMembers = nullptr;
+        if (mFileManager) {
+            mFileManager->BetweenMembers = nullptr;
+            mFileManager->StopAsked = nullptr;
+        }
     });
     QString jobText;
     qint64 elapsedMs = -1;
