@@ -206,7 +206,7 @@ std::optional<UnpackAhead::Archive> clsFileManager::ToUnpackAhead(const FolderEn
                                                                   const QString& chain, int flags)
 {
     // Only what the import would surely unpack: anything else it meets as it always did.
-    if (!mbArchivesOn || e.isFolder || e.isLink) return std::nullopt;
+    if (!mbArchivesOn || !e.isFile) return std::nullopt;
     const QString ext = FileExtension(e.name);
     if (!IsArchiveExtension(ext) || ((flags & lfImportListOnly) && !InImportList(ext))) return std::nullopt;
     if (!QFileInfo::exists(MakeUnpackCommand(e.path, QString(), QString()).program)) return std::nullopt;

@@ -85,7 +85,7 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
         if (!ListFolder(at, entries)) return;
         for (const FolderEntry& e : entries) {
             if (stop || noMore) return;
-            if (e.isLink) continue;
+            if (e.isLink || (!e.isFolder && !e.isFile)) continue;  // a pipe could never be read to its end
             if (e.isFolder) {
                 if (!e.name.startsWith(QLatin1Char('.'))) scan(e.path);
                 continue;
