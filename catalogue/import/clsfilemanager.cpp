@@ -358,21 +358,14 @@ void clsFileManager::DropPartArchive()
 {
     const QString archive = std::exchange(mtPartArchive, QString());
     if (archive.isEmpty() || !goDB) return;
-    // Only this job's rows: members catalogued by an earlier import stay. An archive can hold
-    // tens of thousands: they go a slice at a time, each written at once, the window's events
-    // served in between.
+    // Only this job's rows: members catalogued by an earlier import stay.
     auto drop = goDB->CreateQueryDef(
-        QString(), QStringLiteral("PARAMETERS pPath Text, pFirst Long; Delete From MainFiles where ID in "
-                                  "(Select Top 500 ID From MainFiles where tPath=pPath and ID>=pFirst)"));
+        QString(), QStringLiteral("PARAMETERS pPath Text, pFirst Long; Delete From MainFiles where tPath=pPath and ID>=pFirst"));
     DbError error = drop ? DbError{} : goDB->LastError();
-    qint32 rows = 0;
-    while (!error) {
+    if (!error) {
         drop->Parameters(0).Value = Variant(archive);
         drop->Parameters(1).Value = Variant(lJobFirstID);
         error = drop->Execute();
-        if (error || drop->RecordsAffected() == 0) break;
-        rows += drop->RecordsAffected();
-        if (BetweenMembers) BetweenMembers(archive);
     }
     if (error) {
         Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil aufgenommen: ")) + archive + QStringLiteral(" (") +
@@ -380,6 +373,7 @@ void clsFileManager::DropPartArchive()
                            -1);
         return;
     }
+    const qint32 rows = drop->RecordsAffected();
     if (rows == 0) return;
     lAddedFiles -= rows;
     if (WriteFailed()) lNotAddedFiles += rows;
