@@ -3,6 +3,7 @@
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modlang.h"
+#include "fileproblem.h"
 #include "filetype.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/convert.h"
@@ -106,7 +107,12 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     const int code = FileTypeOfExtension(ext);
     // A file the listing gave is not looked at once more for its size.
     const auto size = [&] { return knownSize >= 0 ? knownSize : QFileInfo(filePath).size(); };
-    if (code == ftATR) {
+    QString notAFile;
+    if ((code != ftNone || (IsArchiveExtension(ext) && mbArchivesOn)) && !RegularFile(filePath, &knownSize, &notAFile)) {
+        Q_EMIT ShowMessage(FileErrorText(mtArchivePath.isEmpty() ? filePath : mtArchivePath + QLatin1Char('\\') + mtUnpackPath,
+                                         notAFile),
+                           -1);
+    } else if (code == ftATR) {
         result = AddAtrFile(FileName, filePath, size(), id);
     } else if (code != ftNone) {
         result = AddRecord(FileName, size(), filePath, code, id) ? id : 0;
@@ -147,7 +153,7 @@ qint32 clsFileManager::AddAtrFile(const QString& fileName, const QString& filePa
         return 0;
     }
     case AtrHeader::Unreadable:
-        Q_EMIT ShowMessage(Translate(QStringLiteral("Fehler in der Datei: '@1'"), fileName) + error, -1);
+        Q_EMIT ShowMessage(FileErrorText(fileName, error), -1);
         return 0;
     }
     return 0;

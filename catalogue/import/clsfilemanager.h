@@ -88,6 +88,9 @@ public:
     // catalogue's write lock for a new batch to add it: the moment another program may add the
     // same file. Only tests set it, to let another program write then.
     std::function<void()> BeforeBatch;
+    // Asked while an unpacker runs, after the window's events are served: true when the job is
+    // to stop. The unpacker is then ended at once, and the engine stops as after BetweenMembers.
+    std::function<bool()> StopAsked;
 
     // Imports one file. Returns the new row's ID, the negated ID of the row that already
     // holds the file, or 0 when nothing was added. `tUnpackedPath` is the member chain

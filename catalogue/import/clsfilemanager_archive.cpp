@@ -17,6 +17,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <system_error>
 
 namespace tv {
 
@@ -34,6 +38,23 @@ bool PathExists(const QString& path)
 {
     // A dangling link counts as present: the folder name is taken.
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+// Runs `work` (file system work on an archive's files, which can be tens of thousands) in a
+// thread of its own while `serve` serves the window's events; here and now without `serve`.
+template <class Work>
+auto ServingEvents(Work work, const std::function<bool(const QString&)>& serve, const QString& shown)
+{
+    if (serve) {
+        try {
+            auto done = std::async(std::launch::async, std::move(work));
+            while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) serve(shown);
+            return done.get();
+        } catch (const std::system_error&) {
+            // No thread to be had.
+        }
+    }
+    return work();
 }
 
 } // namespace
@@ -187,7 +208,7 @@ std::optional<UnpackAhead::Archive> clsFileManager::ToUnpackAhead(const FolderEn
                                                                   const QString& chain, int flags)
 {
     // Only what the import would surely unpack: anything else it meets as it always did.
-    if (!mbArchivesOn || e.isFolder || e.isLink) return std::nullopt;
+    if (!mbArchivesOn || !e.isFile) return std::nullopt;
     const QString ext = FileExtension(e.name);
     if (!IsArchiveExtension(ext) || ((flags & lfImportListOnly) && !InImportList(ext))) return std::nullopt;
     if (!QFileInfo::exists(MakeUnpackCommand(e.path, QString(), QString()).program)) return std::nullopt;
@@ -309,8 +330,10 @@ QString clsFileManager::UnpackWhole(const QString& archivePath, const QString& b
     const QString folder = NewUnpackFolder(base, key, true);
     Q_EMIT ShowMessage(Translate(QStringLiteral("Entpacke Archiv: ")) + key, 0);
     if (!UnpackArchive(archivePath, QString(), folder, key)) {
-        // Whatever the unpacker left is half-written: never scanned, never reused.
-        ForgetArchive(key, true);
+        // Whatever the unpacker left is half-written: never scanned, never reused. After a stop
+        // it goes beside the window, which the user waits for.
+        ForgetArchive(key, !mbStopped);
+        if (mbStopped) mAhead.RemoveLater(folder);
         return QString();
     }
     return folder;
@@ -336,8 +359,9 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
         return false;
     }
     const UnpackCommand command = MakeUnpackCommand(archivePath, member, destFolder);
+    const auto stopAsked = [this] { return StopAsked && StopAsked(); };
     std::optional<UnpackAhead::Unpacked> ahead;
-    if (member.isEmpty()) ahead = mAhead.Take(archivePath);
+    if (member.isEmpty()) ahead = mAhead.Take(archivePath, stopAsked);
     if (ahead && ahead->run == UnpackRun::Done && MovePath(ahead->folder, destFolder)) {
         // The archives inside it that were unpacked with it wait for the scan of its folder.
         mAhead.Nested(destFolder, *ahead);
@@ -358,10 +382,15 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
                vbInformation);
         return false;
     } else {
-        run = RunUnpacker(command, destFolder, lUnpackTimeoutMs);
+        run = RunUnpacker(command, destFolder, lUnpackTimeoutMs, stopAsked);
     }
-    if (ahead) RemoveTempTree(ahead->folder);
+    if (ahead && !ahead->folder.isEmpty()) RemoveTempTree(ahead->folder);
     switch (run) {
+    case UnpackRun::Stopped:
+        // Nothing more is unpacked or added; an archive this one lies in is taken out again.
+        mbStopped = true;
+        if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
+        return false;
     case UnpackRun::NotStarted:
         MsgBox(Translate(QStringLiteral("Fehler beim Entpacken: ")) + command.program,
                vbInformation);
@@ -381,7 +410,7 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
     case UnpackRun::Done:
         break;
     }
-    NormaliseUnpacked(destFolder);
+    ServingEvents([&destFolder] { NormaliseUnpacked(destFolder); return true; }, BetweenMembers, displayName);
     return true;
 }
 
@@ -409,7 +438,8 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
     };
     QString error;
     std::vector<FolderEntry> entries;
-    if (!ListFolder(folder, entries, &error)) {
+    const auto list = [&folder, &entries, &error] { return ListFolder(folder, entries, &error); };
+    if (!ServingEvents(list, BetweenMembers, chain.isEmpty() ? mtArchivePath : mtArchivePath + QLatin1Char('\\') + chain)) {
         Q_EMIT ShowMessage(Translate(QStringLiteral("Error Archiv-File-Scan: "))
                                + FailureText(QStringLiteral("Fehler beim Lesen des Ordners: "), error),
                            -1);

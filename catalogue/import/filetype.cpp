@@ -1,9 +1,9 @@
 #include "filetype.h"
 
+#include "fileproblem.h"
 #include "platform/system/files.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +51,7 @@ AtrHeader CheckAtrHeader(const QString& path, QString* errorText)
     // pipe that bears the name must not keep the import waiting for a writer.
     const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errorText) *errorText = QString::fromLocal8Bit(std::strerror(errno));
+        if (errorText) *errorText = SystemErrorText(errno);
         return AtrHeader::Unreadable;
     }
     unsigned char bytes[2] = {};

@@ -36,7 +36,8 @@ int FileTypeOfExtension(const QString& extension);
 bool IsArchiveExtension(const QString& extension);
 bool IsArchiveName(const QString& fileName);
 
-// Result of reading the signature word of an ATR image (0x96 0x02, low byte first).
+// Result of reading the signature word of an ATR image (0x96 0x02, low byte first); the
+// reason an image cannot be read is given in German.
 enum class AtrHeader { Valid, Invalid, Unreadable };
 AtrHeader CheckAtrHeader(const QString& path, QString* errorText = nullptr);
 

@@ -1,6 +1,7 @@
 #include "frmprocess.h"
 
 #include "clsfilemanager.h"
+#include "fileproblem.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modfiles.h"
 #include "catalogue/core/modglobals.h"
@@ -336,9 +337,13 @@ void frmProcess::Form_Activate()
             ShowProgress(member);
             return !mbCancel;
         };
+        mFileManager->StopAsked = [this] { return mbCancel; };
     }
     const auto unhooked = qScopeGuard([this] {
-        if (mFileManager) mFileManager->BetweenMembers = nullptr;
+        if (mFileManager) {
+            mFileManager->BetweenMembers = nullptr;
+            mFileManager->StopAsked = nullptr;
+        }
     });
     QString jobText;
     qint64 elapsedMs = -1;
@@ -457,7 +462,11 @@ qint32 frmProcess::AddDirectory(const QString& folderPath)
     AddResultRow(folder, -1);
     ShowProgress(folder);
     std::vector<FolderEntry> entries;
-    ListFolder(folder, entries);
+    int error = 0;
+    if (!ListFolder(folder, entries, nullptr, FolderSizes::Read, &error))
+        AddResultRow(Translate(QStringLiteral("Fehler beim Lesen des Ordners: ")) + QLatin1Char('\'') + folder +
+                         QStringLiteral("' - ") + SystemErrorText(error),
+                     -1);
     // The folder's archives unpack in the background while the files before them are added.
     const UnpackAhead::Group ahead =
         mFileManager ? mFileManager->UnpackAheadOf(entries, false, QString(), mlLoadFlags) : UnpackAhead::Group();

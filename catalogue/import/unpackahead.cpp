@@ -85,7 +85,7 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
         if (!ListFolder(at, entries)) return;
         for (const FolderEntry& e : entries) {
             if (stop || noMore) return;
-            if (e.isLink) continue;
+            if (e.isLink || (!e.isFolder && !e.isFile)) continue;  // a pipe could never be read to its end
             if (e.isFolder) {
                 if (!e.name.startsWith(QLatin1Char('.'))) scan(e.path);
                 continue;
@@ -293,17 +293,44 @@ bool UnpackAhead::DropUntaken()
     return true;
 }
 
-void UnpackAhead::Stop(std::vector<std::unique_ptr<Job>> jobs)
+void UnpackAhead::Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside)
 {
     for (auto& job : jobs) job->stop = true;  // all stop at once, then each is waited for
+    const auto remove = [](Job& job) {
+        for (const Inner& inner : job.inner.get()) RemoveTempTree(inner.folder);
+        RemoveTempTree(job.folder);
+    };
     for (auto& job : jobs) {
         if (!job->started) continue;
-        for (const Inner& inner : job->inner.get()) RemoveTempTree(inner.folder);
-        RemoveTempTree(job->folder);
+        if (!beside) {
+            remove(*job);
+            continue;
+        }
+        try {
+            removing_.push_back(std::async(std::launch::async, [remove, job = std::shared_ptr<Job>(std::move(job))] { remove(*job); }));
+        } catch (const std::system_error&) {
+            remove(*job);  // no thread to be had
+        }
     }
+    DropRemoved();
 }
 
-std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive)
+void UnpackAhead::RemoveLater(const QString& folder)
+{
+    try {
+        removing_.push_back(std::async(std::launch::async, [folder] { RemoveTempTree(folder); }));
+    } catch (const std::system_error&) {
+        RemoveTempTree(folder);
+    }
+    DropRemoved();
+}
+
+void UnpackAhead::DropRemoved()
+{
+    std::erase_if(removing_, [](const std::future<void>& removal) { return Finished(removal); });
+}
+
+std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive, const std::function<bool()>& stop)
 {
     // The newest group holds the folder the import is in.
     const auto found =
@@ -325,18 +352,37 @@ std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive)
     StartMore();
     // Waits at most the archive's time-out, serving events; unpackers ahead that finish
     // meanwhile make way for the next ones.
-    const auto waitFor = [this, &job](const auto& result) {
+    bool stopped = false;
+    const auto waitFor = [this, &job, &stop, &stopped](const auto& result) {
         QElapsedTimer waited;
         waited.start();
-        WaitServingEvents([this, &job, &result, &waited](int waitMs) {
+        WaitServingEvents([this, &job, &result, &waited, &stop, &stopped](int waitMs) {
             constexpr int kLookMs = 5;
             const bool ready =
                 result.wait_for(std::chrono::milliseconds(std::min(waitMs, kLookMs))) == std::future_status::ready;
             if (!ready) StartMore();
-            return ready || waited.elapsed() > job->timeoutMs;
+            stopped = stopped || (!ready && stop && stop());
+            return ready || stopped || waited.elapsed() > job->timeoutMs;
         });
     };
+    const auto stopNow = [this, &job] {
+        // Its thread kills the unpacker (and one of an archive inside it) at once: the window
+        // waits for that, serving events, and leaves the removal of what they wrote beside it.
+        job->stop = true;
+        WaitServingEvents([&job](int waitMs) {
+            const auto wait = std::chrono::milliseconds(std::min(waitMs, 5));
+            // The outcome is gone once it was handed over.
+            return (!job->outcome.valid() || job->outcome.wait_for(wait) == std::future_status::ready) &&
+                   job->inner.wait_for(wait) == std::future_status::ready;
+        });
+        const int group = job->group;
+        std::vector<std::unique_ptr<Job>> stopping;
+        stopping.push_back(std::move(job));
+        Stop(std::move(stopping), true);
+        return Unpacked{UnpackRun::Stopped, QString(), group, {}};
+    };
     waitFor(job->outcome);
+    if (stopped) return stopNow();
     if (!Finished(job->outcome)) job->stop = true;  // still running at the time-out: stopped, it counts as failed
     const std::optional<UnpackRun> run = job->outcome.get();
     // Of the archives inside it, the one still unpacking is waited for as long again, and no
@@ -344,6 +390,7 @@ std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive)
     // beside it.
     job->noMoreInner = true;
     waitFor(job->inner);
+    if (stopped) return stopNow();
     job->stop = true;
     std::vector<Inner> inner = job->inner.get();
     if (!run || *run != UnpackRun::Done) {
@@ -399,6 +446,7 @@ void UnpackAhead::Clear()
 {
     Stop(std::exchange(walked_, {}));
     Stop(std::exchange(jobs_, {}));
+    for (auto& removal : std::exchange(removing_, {})) removal.wait();
 }
 
 } // namespace tv

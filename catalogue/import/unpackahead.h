@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,7 +114,12 @@ public:
     // and hands over its result (one still running then is stopped: failed). Empty when the
     // archive was not expected or its folder could not be made: the caller unpacks it itself.
     // Archives expected before it in its group were passed by: they are stopped and removed.
-    std::optional<Unpacked> Take(const QString& archive);
+    // When `stop` (asked while it waits) says so, the unpacker is stopped at once and its
+    // folder removed beside the window: Stopped, with no folder.
+    std::optional<Unpacked> Take(const QString& archive, const std::function<bool()>& stop = {});
+    // Removes a folder below the temporary folder beside the window: it may hold an archive's
+    // tens of thousands of files. Clear waits until it is gone.
+    void RemoveLater(const QString& folder);
     // After the taker moved a taken archive's folder to `folder`: the archives inside it that
     // were unpacked too wait there for the import's scan (Expect takes them over), as long as
     // the archive's group lasts. An empty `folder` (it was not moved) removes them.
@@ -134,12 +140,16 @@ private:
     const Job* Expected(const QString& archive) const;
     void EndGroup(int id);
     void Start(Job& job);
-    // Stops the unpackers of `jobs`, waits for them and removes their folders.
-    static void Stop(std::vector<std::unique_ptr<Job>> jobs);
+    // Stops the unpackers of `jobs`, waits for them and removes their folders; or, with
+    // `beside` set, leaves that to a thread of its own, which Clear waits for.
+    void Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside = false);
+    // Drops the removals beside the window that have ended.
+    void DropRemoved();
     QString NewFolder();
 
     std::vector<std::unique_ptr<Job>> jobs_;  // by group, oldest first; each group in its order
     std::vector<std::unique_ptr<Job>> walked_;  // started by the walk ahead, in its order
+    std::vector<std::future<void>> removing_;   // removals beside the window
     WalkSource walk_;                           // empty when there is no walk ahead, or it is done
     int walkGroup_ = 0;
     NestedFilter nested_;

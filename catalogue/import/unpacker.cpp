@@ -405,12 +405,18 @@ qint64 FreeSpaceOfTemp()
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
-UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs)
+UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs,
+                      const std::function<bool()>& stop)
 {
     int exitCode = -1;
-    if (RunAndWait(command.program, command.arguments, timeoutMs, true, &exitCode, destFolder) != 0)
+    switch (RunAndWait(command.program, command.arguments, timeoutMs, true, &exitCode, destFolder, stop)) {
+    case 0:
+        return exitCode == 0 ? UnpackRun::Done : UnpackRun::Failed;
+    case kRunStopped:
+        return UnpackRun::Stopped;
+    default:
         return UnpackRun::NotStarted;
-    return exitCode == 0 ? UnpackRun::Done : UnpackRun::Failed;
+    }
 }
 
 void NormaliseUnpacked(const QString& folder)

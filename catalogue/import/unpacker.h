@@ -29,9 +29,11 @@ UnpackCommand MakeUnpackCommand(const QString& archivePath, const QString& membe
 
 // Runs the unpacker with the null device as input and `destFolder` as working folder
 // (which must exist), waiting at most `timeoutMs` while serving the event loop.
-// Success only when it ended in time with exit code 0.
-enum class UnpackRun { Done, Failed, NotStarted };
-UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs);
+// Success only when it ended in time with exit code 0. `stop`, asked while it waits, ends the
+// unpacker at once: Stopped, and what it wrote is incomplete.
+enum class UnpackRun { Done, Failed, NotStarted, Stopped };
+UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs,
+                      const std::function<bool()>& stop = {});
 
 // What the archive's members come to unpacked, in bytes, as the unpacker lists them (one
 // listing call; 7za "l -slt" gives each member's size, unrar-free's list ends with the total).

@@ -147,14 +147,19 @@ bool ListedBefore(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error, FolderSizes sizes)
+bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error, FolderSizes sizes,
+                int* errorNumber)
 {
     entries.clear();
+    const auto failed = [&](const QString& path) {
+        if (errorNumber) *errorNumber = errno;
+        return fail(error, errnoText(path));
+    };
     // Each entry is looked at relative to the open folder, at most once: a folder of
     // thousands of files is listed at every import, and a look by full path walks the whole
     // path again for each of them.
     DIR* dir = opendir(ToFsPath(folder).c_str());
-    if (!dir) return fail(error, errnoText(folder));
+    if (!dir) return failed(folder);
     const auto closeDir = qScopeGuard([dir] { closedir(dir); });
     const int fd = dirfd(dir);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -162,7 +167,7 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
         errno = 0;
         const dirent* d = readdir(dir);
         if (!d) {
-            if (errno != 0) return fail(error, errnoText(folder));
+            if (errno != 0) return failed(folder);
             break;
         }
         const char* name = d->d_name;
@@ -173,14 +178,14 @@ bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QStrin
         // The kind the listing gives is enough for folders and links; a file's size, or an
         // entry of a kind the file system does not say, takes a look at the entry itself.
         unsigned char kind = d->d_type;
-        if (kind == DT_REG && sizes == FolderSizes::Skip) {
-            e.size = -1;
-        } else if (kind == DT_REG || kind == DT_UNKNOWN) {
+        e.size = -1;
+        if ((kind == DT_REG && sizes == FolderSizes::Read) || kind == DT_UNKNOWN) {
             struct stat st {};
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(error, errnoText(e.path));
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return failed(e.path);
             kind = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
             if (kind == DT_REG) e.size = sizes == FolderSizes::Read ? qint64(st.st_size) : -1;
         }
+        e.isFile = kind == DT_REG;
         e.isLink = kind == DT_LNK;
         e.isFolder = kind == DT_DIR;
         entries.push_back(std::move(e));

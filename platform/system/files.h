@@ -25,7 +25,9 @@ struct FolderEntry {
     QString path;          // the folder, "/" and the name
     bool isFolder = false; // a real folder; a link to a folder is not one
     bool isLink = false;   // a symbolic link (never followed)
+    bool isFile = false;   // a regular file; a device, a pipe or a socket is none
     qint64 size = 0;       // size in bytes of a regular file; -1 when the listing skipped sizes
+                           // or the entry is no regular file
 };
 
 // Whether a listing reads each regular file's size, which takes a look at every file: a walk
@@ -37,9 +39,10 @@ enum class FolderSizes { Read, Skip };
 bool ListedBefore(const QString& a, const QString& b);
 
 // Lists one folder, sorted by name without regard to case. Every entry is listed whatever
-// bytes its name holds; symbolic links are listed as links and never followed.
+// bytes its name holds; symbolic links are listed as links and never followed. On failure
+// `errorNumber` (when given) gets the system's error number.
 bool ListFolder(const QString& folder, std::vector<FolderEntry>& entries, QString* error = nullptr,
-                FolderSizes sizes = FolderSizes::Read);
+                FolderSizes sizes = FolderSizes::Read, int* errorNumber = nullptr);
 
 // Walks a folder tree depth-first, each folder before its contents, entries in ListFolder
 // order; links are reported but never entered. `visit` returns false to stop the walk.

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <csignal>
 #include <unistd.h>
 
 namespace tv {
@@ -50,8 +51,48 @@ auto ShowWaiting()
 
 void SetWaitIndicator(std::function<void(bool waiting)> indicator) { indicatorRef() = std::move(indicator); }
 
+namespace {
+
+// Kills a started program and every program it started in its session (it leads a process
+// group of its own), and reaps it. True when it has ended; a program that does not end even
+// so is left to `proc`'s owner.
+bool Kill(QProcess& proc)
+{
+    const qint64 pid = proc.processId();
+    if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
+    proc.kill();
+    return proc.waitForFinished(5000);
+}
+
+// Waits for a started program in steps of `stepMs`, calling `goOn` after each; kills it when
+// `goOn` says stop or `timeoutMs` has passed. Sets `exitCode` when it ended by itself.
+void WaitOrKill(QProcess& proc, int stepMs, int timeoutMs, const std::function<bool()>& goOn, int* exitCode)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!proc.waitForFinished(stepMs) && proc.state() != QProcess::NotRunning) {
+        if (!goOn() || clock.elapsed() > timeoutMs) {
+            Kill(proc);
+            return;
+        }
+    }
+    if (exitCode && proc.exitStatus() == QProcess::NormalExit) *exitCode = proc.exitCode();
+}
+
+// Destroying a running QProcess kills the program and waits for it: one that runs on is
+// handed over and deleted once it has ended.
+void KeepUntilEnd(std::unique_ptr<QProcess> proc)
+{
+    if (proc->state() == QProcess::NotRunning) return;
+    QProcess* running = proc.release();
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+}
+
+} // namespace
+
 int RunAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
-               bool keepResponsive, int* exitCode, const QString& workingFolder)
+               bool keepResponsive, int* exitCode, const QString& workingFolder,
+               const std::function<bool()>& stop)
 {
     if (exitCode) *exitCode = -1;
     const auto waiting = ShowWaiting();
@@ -62,37 +103,20 @@ int RunAndWait(const QString& program, const QStringList& arguments, int timeout
     int elapsed = 0;
     while (!proc->waitForFinished(50) && proc->state() != QProcess::NotRunning) {
         if (keepResponsive) QCoreApplication::processEvents();
+        if (stop && stop()) {
+            if (!Kill(*proc)) KeepUntilEnd(std::move(proc));
+            return kRunStopped;
+        }
         elapsed += 50;
+        // Left to finish on its own, then gone.
         if (elapsed > timeoutMs) {
-            // Destroying a running QProcess kills it: let it finish on its own, then go.
-            QProcess* running = proc.release();
-            QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+            KeepUntilEnd(std::move(proc));
             return 0;
         }
     }
     if (exitCode && proc->exitStatus() == QProcess::NormalExit) *exitCode = proc->exitCode();
     return 0;
 }
-
-namespace {
-
-// Waits for a started program in steps of `stepMs`, calling `goOn` after each; kills it when
-// `goOn` says stop or `timeoutMs` has passed. Sets `exitCode` when it ended by itself.
-void WaitOrKill(QProcess& proc, int stepMs, int timeoutMs, const std::function<bool()>& goOn, int* exitCode)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!proc.waitForFinished(stepMs) && proc.state() != QProcess::NotRunning) {
-        if (!goOn() || clock.elapsed() > timeoutMs) {
-            proc.kill();
-            proc.waitForFinished(5000);
-            return;
-        }
-    }
-    if (exitCode && proc.exitStatus() == QProcess::NormalExit) *exitCode = proc.exitCode();
-}
-
-} // namespace
 
 int RunInThread(const QString& program, const QStringList& arguments, int timeoutMs,
                 const std::atomic<bool>& stop, int* exitCode, const QString& workingFolder)

@@ -9,17 +9,21 @@ namespace tv {
 
 // Runs a program without a shell and waits for it, serving the event loop every 50 ms
 // when `keepResponsive` is set. Returns 0 when the program was started (whether or not it
-// ended within `timeoutMs`), 1 when it could not be started. A program still running at the
-// time-out is left running. `exitCode` (when given) receives the exit code, or -1 when the
-// program did not end in time or crashed.
+// ended within `timeoutMs`), 1 when it could not be started, and kRunStopped when `stop`
+// (asked after every 50 ms, once the events are served) said to stop: the program was
+// killed, with every program it started in its session, and has ended. A program still
+// running at the time-out is left running. `exitCode` (when given) receives the exit code,
+// or -1 when the program did not end in time, crashed or was stopped.
 // The program gets the null device as standard input, output and error and runs in a session
 // of its own, without a terminal, so nothing it asks can stall the wait.
+constexpr int kRunStopped = 2;
 int RunAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
                bool keepResponsive, int* exitCode = nullptr,
-               const QString& workingFolder = QString());
+               const QString& workingFolder = QString(), const std::function<bool()>& stop = {});
 
 // RunAndWait for a thread that serves no event loop: shows no wait and serves no events; a
-// program still running at the time-out, or once `stop` is set, is killed (exit code -1).
+// program still running at the time-out, or once `stop` is set, is killed as RunAndWait's
+// stop kills it (exit code -1).
 int RunInThread(const QString& program, const QStringList& arguments, int timeoutMs,
                 const std::atomic<bool>& stop, int* exitCode = nullptr,
                 const QString& workingFolder = QString());

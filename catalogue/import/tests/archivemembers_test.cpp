@@ -10,9 +10,15 @@
 #include "controls/grid/listview.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
 
 namespace tv {
 
@@ -188,6 +194,74 @@ TEST(ArchiveMembers, PartlyCataloguedArchiveGetsItsMissingMembersBack)
         EXPECT_TRUE(LogRows(*whole).contains(QStringLiteral("Datei ist schon vorhanden: ") + QLatin1String(c.archive)));
         EXPECT_EQ(unpacked, QStringList());
         EXPECT_EQ(app.boxes, QStringList());
+TEST(ArchiveMembers, CancelWhileAnUnpackerRunsEndsItAndKeepsTheCountsTrue)
+{
+    struct Case {
+        const char* name;
+        const char* sizeLimit;  // over it, the user is asked, and the archive is unpacked when the import reaches it
+        bool nested;            // the slow unpacker is that of an archive inside B.ZIP
+        QString expectedLog;    // besides the rows of the files added
+    };
+    const Case kCases[] = {
+        {"unpacked ahead", "5", false, QString()},
+        {"unpacked when reached", "1", false, QString()},
+        {"nested archive", "0", true, QString()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::AppFolder app(false, true);
+        gtSkipZipSize = QString::fromLatin1(c.sizeLimit);
+        const QString root = app.path(QStringLiteral("in"));
+        const QString pidFile = app.path(QStringLiteral("unpacker.pid"));
+        // A stand-in unpacker that writes a member and then would take a minute for the slow
+        // archive; every other archive it unpacks as 7za does.
+        const QString tool = gtToolsPath + QStringLiteral("7za");
+        ASSERT_TRUE(test::WriteFile(tool, test::ListingThroughReal7za("#!/bin/sh\ncase \"$2\" in *" +
+                                                                      QByteArray(c.nested ? "INNER.ZIP" : "B.ZIP") +
+                                                                      ") echo half > HALF.XEX; echo $$ > '" + pidFile.toUtf8() +
+                                                                      "'; exec sleep 60;; esac\nexec /usr/bin/7za \"$@\"\n")));
+        ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(test::WriteFile(root + QStringLiteral("/A.XEX"), "a"));
+        std::vector<test::RawMember> members = Programs(3);
+        // Over a megabyte that does not compress, for the size question.
+        QByteArray noise(1200000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + i / 251) & 0xFF);
+        members.push_back({"NOISE.BIN", noise});
+        if (c.nested) {
+            const QString inner = app.path(QStringLiteral("INNER.ZIP"));
+            ASSERT_TRUE(test::WriteStoredZip(inner, Programs(2)));
+            members.push_back({"INNER.ZIP", test::ReadFile(inner)});
+        }
+        ASSERT_TRUE(test::WriteStoredZip(root + QStringLiteral("/B.ZIP"), members));
+        clsFileManager fm;
+        fm.InitCount();
+
+        auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
+        auto* cancel = job->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        // The click comes once the slow unpacker runs, and acts when the job serves events.
+        std::function<void()> clickWhenRunning = [&] {
+            if (QFile::exists(pidFile) && !test::ReadFile(pidFile).trimmed().isEmpty())
+                cancel->click();
+            else
+                QMetaObject::invokeMethod(cancel, clickWhenRunning, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(cancel, clickWhenRunning, Qt::QueuedConnection);
+        job->Form_Activate();
+
+        const QString pid = QString::fromLatin1(test::ReadFile(pidFile).trimmed());
+        ASSERT_FALSE(pid.isEmpty());
+        // Ended and reaped by the time the job says it is done.
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/") + pid)) << "the unpacker still runs";
+        // A stopped unpack is no failure to report, and nothing of the archive stays catalogued.
+        EXPECT_EQ(fm.ArchivesNotSearched(), 0);
+        EXPECT_TRUE(LogRows(*job).filter(QStringLiteral("Fehler beim Entpacken")).isEmpty()) << LogRows(*job).join('\n').toStdString();
+        EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1"));
+        EXPECT_EQ(test::CatalogueRows(QStringLiteral("Select tFile From MainFiles")), (std::vector<QStringList>{{"A.XEX"}}));
+        EXPECT_EQ(app.boxes.size(), c.sizeLimit == std::string_view("1") ? 1 : 0) << app.boxes.join('\n').toStdString();
+        // What the stopped unpacker wrote is removed.
+        fm.DeleteTempCol();
+        QDirIterator left(gtTempPath, {QStringLiteral("HALF.XEX")}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
     }
 }
 

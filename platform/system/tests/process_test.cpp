@@ -31,6 +31,23 @@ bool waitForFile(const QString& path, int ms = 5000)
 
 const QString kSh = QStringLiteral("/bin/sh");
 
+// Whether the process has ended: gone, or a zombie its parent has not reaped yet. Waits for it,
+// serving the event loop, since a killed process ends when it is next scheduled.
+bool ended(const QString& pid, int ms = 5000)
+{
+    const auto dead = [&pid] {
+        const QString stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(QLatin1Char(')'));
+        return stat.isEmpty() || (close > 0 && stat.mid(close + 2, 1) == QLatin1String("Z"));
+    };
+    QDeadlineTimer deadline(ms);
+    while (!dead() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return dead();
+}
+
 } // namespace
 
 TEST(SplitCommandLine, ClassicQuotingAndBackslashRules)
@@ -108,6 +125,33 @@ TEST(RunAndWait, ServesTheEventLoopAndLeavesAProgramRunningAtTheTimeout)
     EXPECT_EQ(exitCode, -1);
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_TRUE(waitForFile(marker)) << "the program must not be killed at the time-out";
+}
+
+TEST(RunAndWait, StopKillsTheProgramWithWhatItStartedAndReapsIt)
+{
+    QTemporaryDir dir;
+    const QString pids = dir.filePath(QStringLiteral("pids"));
+    // A program that would run half a minute, and a program it started: their ids are written
+    // once both run. The stop test says stop from then on.
+    const QString script = QStringLiteral("sleep 30 & echo \"$$ $!\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; wait");
+    bool servedBeforeAsked = false, eventServed = false;
+    QTimer::singleShot(0, [&] { eventServed = true; });
+    const auto stop = [&] {
+        servedBeforeAsked = servedBeforeAsked || eventServed;
+        return QFile::exists(pids);
+    };
+    int exitCode = 0;
+    ASSERT_EQ(tv::RunAndWait(kSh, {QStringLiteral("-c"), script, QStringLiteral("sh"), pids}, 60000, true, &exitCode,
+                             QString(), stop),
+              tv::kRunStopped);
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_TRUE(servedBeforeAsked);
+    const QStringList ids = readAll(pids).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(ids.size(), 2);
+    // The program itself is reaped by the time RunAndWait returns: nothing is left of it.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + ids[0]));
+    // The one it started was killed with it (its new parent reaps it).
+    EXPECT_TRUE(ended(ids[1]));
 }
 
 TEST(StartDetached, StartsInItsFolderAndReportsFailure)
