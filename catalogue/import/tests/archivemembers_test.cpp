@@ -116,84 +116,6 @@ TEST(ArchiveMembers, CancelStopsBetweenMembersAndTheNextImportAddsTheArchiveWhol
     EXPECT_EQ(app.boxes, QStringList());
 }
 
-// Members of a catalogued archive deleted from the catalogue (by the user, or by a delete cut
-// short): the next import of its folder adds them back, each once, and its log names the
-// archive and how many were missing. An archive whose members are all catalogued is not
-// unpacked again.
-TEST(ArchiveMembers, PartlyCataloguedArchiveGetsItsMissingMembersBack)
-{
-    struct Case {
-        const char* archive;
-        bool rar;  // written byte by byte; the others by 7za from a folder
-    };
-    for (const Case c : {Case{"Z5.zip", false}, Case{"Z5.7z", false}, Case{"Z5.rar", true}}) {
-        SCOPED_TRACE(c.archive);
-        test::AppFolder app;
-        const QString root = app.path(QStringLiteral("in"));
-        const QString archive = root + QLatin1Char('/') + QLatin1String(c.archive);
-        // Five members an import catalogues; a text of a type it does not know, and a program in
-        // a hidden folder, which it leaves out.
-        const std::vector<test::RawMember> members{{"A1.XEX", "1"},           {"A2.XEX", "2"},
-                                                   {"A3.XEX", "3"},           {"DIR/B.ATR", test::AtrImage()},
-                                                   {"DIR/C.COM", "c"},        {"NOTES.DOC", "n"},
-                                                   {".HIDDEN/X.XEX", "x"}};
-        if (c.rar) {
-            std::vector<test::RawMember> raw{{"DIR", "", true}, {".HIDDEN", "", true}};
-            for (test::RawMember m : members) raw.push_back({m.name.replace('/', '\\'), m.data});
-            ASSERT_TRUE(test::WriteStoredRar(archive, raw));
-        } else {
-            const QString source = app.path(QStringLiteral("source"));
-            for (const test::RawMember& m : members)
-                ASSERT_TRUE(test::WriteFile(source + QLatin1Char('/') + QString::fromLatin1(m.name), m.data));
-            ASSERT_TRUE(test::Make7z(archive, source));
-        }
-        ASSERT_TRUE(test::WriteFile(root + QStringLiteral("/P.XEX"), "p"));
-        clsFileManager fm;
-        fm.InitCount();
-        QStringList unpacked;
-        QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
-            if (type == 0 && text.startsWith(QStringLiteral("Entpacke Archiv: "))) unpacked << text;
-        });
-        // Each import as in a later run of the program, which starts with an empty temporary folder.
-        const auto import = [&] {
-            fm.DeleteTempCol();
-            QDir(gtTempPath).removeRecursively();
-            QDir().mkpath(gtTempPath);
-            auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
-            job->Form_Activate();
-            return job;
-        };
-        ASSERT_EQ(import()->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 6"));
-        ASSERT_FALSE(goDB->Execute(
-            QStringLiteral("Delete * from MainFiles where tUnpackPath in ('A2.XEX', 'DIR\\B.ATR', 'DIR\\C.COM')")));
-        ASSERT_EQ(Count("Select Count(*) From MainFiles"), 3);
-
-        unpacked.clear();
-        auto again = import();
-        EXPECT_EQ(again->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
-        EXPECT_EQ(test::CatalogueRows("Select tUnpackPath, Count(*) From MainFiles group by tUnpackPath order by tUnpackPath"),
-                  (std::vector<QStringList>{{"<Null>", "1"},
-                                            {"A1.XEX", "1"},
-                                            {"A2.XEX", "1"},
-                                            {"A3.XEX", "1"},
-                                            {"DIR\\B.ATR", "1"},
-                                            {"DIR\\C.COM", "1"}}));
-        const QStringList log = LogRows(*again);
-        EXPECT_TRUE(log.contains(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (3) werden aufgenommen: ") +
-                                 archive))
-            << log.join('\n').toStdString();
-        // The members it held already pass silently; the missing ones are listed as added.
-        EXPECT_EQ(log.filter(QStringLiteral("schon vorhanden")), QStringList{QStringLiteral("Datei ist schon vorhanden: P.XEX")});
-        for (const char* added : {"A2.XEX", "B.ATR", "C.COM"}) EXPECT_TRUE(log.contains(QLatin1String(added))) << added;
-        EXPECT_EQ(unpacked.size(), 1);
-
-        // Whole again: named as present, and not unpacked.
-        unpacked.clear();
-        auto whole = import();
-        EXPECT_EQ(whole->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 0"));
-        EXPECT_TRUE(LogRows(*whole).contains(QStringLiteral("Datei ist schon vorhanden: ") + QLatin1String(c.archive)));
-        EXPECT_EQ(unpacked, QStringList());
-        EXPECT_EQ(app.boxes, QStringList());
 TEST(ArchiveMembers, CancelWhileAnUnpackerRunsEndsItAndKeepsTheCountsTrue)
 {
     struct Case {
@@ -286,6 +208,87 @@ TEST(ArchiveMembers, NamesWithControlCharactersAreCataloguedExactlyAndLoggedOnOn
         EXPECT_TRUE(log.contains(QString::fromLatin1(shown))) << shown << '\n' << log.join('\n').toStdString();
     for (const QString& row : log)
         for (const QChar c : row) EXPECT_NE(c.category(), QChar::Other_Control) << row.toStdString();
+}
+
+// Members of a catalogued archive deleted from the catalogue (by the user, or by a delete cut
+// short): the next import of its folder adds them back, each once, and its log names the
+// archive and how many were missing. An archive whose members are all catalogued is not
+// unpacked again.
+TEST(ArchiveMembers, PartlyCataloguedArchiveGetsItsMissingMembersBack)
+{
+    struct Case {
+        const char* archive;
+        bool rar;  // written byte by byte; the others by 7za from a folder
+    };
+    for (const Case c : {Case{"Z5.zip", false}, Case{"Z5.7z", false}, Case{"Z5.rar", true}}) {
+        SCOPED_TRACE(c.archive);
+        test::AppFolder app;
+        const QString root = app.path(QStringLiteral("in"));
+        const QString archive = root + QLatin1Char('/') + QLatin1String(c.archive);
+        // Five members an import catalogues; a text of a type it does not know, and a program in
+        // a hidden folder, which it leaves out.
+        const std::vector<test::RawMember> members{{"A1.XEX", "1"},           {"A2.XEX", "2"},
+                                                   {"A3.XEX", "3"},           {"DIR/B.ATR", test::AtrImage()},
+                                                   {"DIR/C.COM", "c"},        {"NOTES.DOC", "n"},
+                                                   {".HIDDEN/X.XEX", "x"}};
+        if (c.rar) {
+            std::vector<test::RawMember> raw{{"DIR", "", true}, {".HIDDEN", "", true}};
+            for (test::RawMember m : members) raw.push_back({m.name.replace('/', '\\'), m.data});
+            ASSERT_TRUE(test::WriteStoredRar(archive, raw));
+        } else {
+            const QString source = app.path(QStringLiteral("source"));
+            for (const test::RawMember& m : members)
+                ASSERT_TRUE(test::WriteFile(source + QLatin1Char('/') + QString::fromLatin1(m.name), m.data));
+            ASSERT_TRUE(test::Make7z(archive, source));
+        }
+        ASSERT_TRUE(test::WriteFile(root + QStringLiteral("/P.XEX"), "p"));
+        clsFileManager fm;
+        fm.InitCount();
+        QStringList unpacked;
+        QObject::connect(&fm, &clsFileManager::ShowMessage, [&](const QString& text, int type) {
+            if (type == 0 && text.startsWith(QStringLiteral("Entpacke Archiv: "))) unpacked << text;
+        });
+        // Each import as in a later run of the program, which starts with an empty temporary folder.
+        const auto import = [&] {
+            fm.DeleteTempCol();
+            QDir(gtTempPath).removeRecursively();
+            QDir().mkpath(gtTempPath);
+            auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
+            job->Form_Activate();
+            return job;
+        };
+        ASSERT_EQ(import()->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 6"));
+        ASSERT_FALSE(goDB->Execute(
+            QStringLiteral("Delete * from MainFiles where tUnpackPath in ('A2.XEX', 'DIR\\B.ATR', 'DIR\\C.COM')")));
+        ASSERT_EQ(Count("Select Count(*) From MainFiles"), 3);
+
+        unpacked.clear();
+        auto again = import();
+        EXPECT_EQ(again->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
+        EXPECT_EQ(test::CatalogueRows("Select tUnpackPath, Count(*) From MainFiles group by tUnpackPath order by tUnpackPath"),
+                  (std::vector<QStringList>{{"<Null>", "1"},
+                                            {"A1.XEX", "1"},
+                                            {"A2.XEX", "1"},
+                                            {"A3.XEX", "1"},
+                                            {"DIR\\B.ATR", "1"},
+                                            {"DIR\\C.COM", "1"}}));
+        const QStringList log = LogRows(*again);
+        EXPECT_TRUE(log.contains(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (3) werden aufgenommen: ") +
+                                 archive))
+            << log.join('\n').toStdString();
+        // The members it held already pass silently; the missing ones are listed as added.
+        EXPECT_EQ(log.filter(QStringLiteral("schon vorhanden")), QStringList{QStringLiteral("Datei ist schon vorhanden: P.XEX")});
+        for (const char* added : {"A2.XEX", "B.ATR", "C.COM"}) EXPECT_TRUE(log.contains(QLatin1String(added))) << added;
+        EXPECT_EQ(unpacked.size(), 1);
+
+        // Whole again: named as present, and not unpacked.
+        unpacked.clear();
+        auto whole = import();
+        EXPECT_EQ(whole->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 0"));
+        EXPECT_TRUE(LogRows(*whole).contains(QStringLiteral("Datei ist schon vorhanden: ") + QLatin1String(c.archive)));
+        EXPECT_EQ(unpacked, QStringList());
+        EXPECT_EQ(app.boxes, QStringList());
+    }
 }
 
 } // namespace tv
