@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSet>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -143,6 +144,8 @@ frmOptions::frmOptions(QWidget* parent)
     dbLayout->addWidget(new QLabel(QStringLiteral("Datei importieren"), dbPage));
     auto* size = new QHBoxLayout;
     size->addWidget(new QLabel(QStringLiteral("Nachfragen vor dem Entpacken von Dateien mit einer Größe ab:"), dbPage));
+    // Whole megabytes: a letter typed by mistake would read as 0, which turns the question off.
+    txtSize->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), txtSize));
     size->addWidget(txtSize);
     size->addWidget(new QLabel(QStringLiteral("Mb"), dbPage));
     dbLayout->addLayout(size);

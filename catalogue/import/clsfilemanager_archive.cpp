@@ -162,6 +162,9 @@ bool clsFileManager::AskSizeLimit(const QString& filePath, const QString& shownN
     if (limit == 0) return true;
     const qint64 size = QFileInfo(filePath).size();
     if (size == 0) {
+        // No unpacker can open it: counted with the archives that could not be unpacked, as it
+        // is when the size check is off and the unpacker meets it.
+        ++lArchivesNotUnpacked;
         Q_EMIT ShowMessage(Translate(QStringLiteral("Fehler in der Datei: '@1'"), shownName), -1);
         return false;
     }

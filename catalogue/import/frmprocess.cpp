@@ -82,6 +82,12 @@ frmProcess::frmProcess(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(480, 360);
 
+    // The log takes the first focus. "Löschen" is no neighbour of it in the tab order, so
+    // that no single key from there reaches the command that deletes every open row.
+    setTabOrder(lstResult, cmdNewPath);
+    setTabOrder(cmdNewPath, cmdDelete);
+    setTabOrder(cmdDelete, cmdCancel);
+
     connect(cmdCancel, &QPushButton::clicked, this, &frmProcess::cmdCancel_Click);
     connect(cmdNewPath, &QPushButton::clicked, this, &frmProcess::cmdNewPath_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmProcess::DeleteMissing);
@@ -138,8 +144,29 @@ void frmProcess::AddResultRow(const QString& rawText, int number)
     const int32_t row = lstResult->RowCount() - 1;
     lstResult->setData(Variant(name->Index()), row, Variant(text));
     if (number != -1) lstResult->setData(Variant(mTypeColumn->Index()), row, Variant(int32_t(number)));
+    FitNameColumn(text);
+    // A row shows its text once the list is drawn again, ten rows at a time; rows added below
+    // the part of the list shown need no drawing until they are scrolled to.
+    const int32_t rows = lstResult->RowCount();
+    if (rows % 10 == 0) {
+        vantile::ScrollView* view = lstResult->ScrollWnd();
+        if (mlRowsDrawn <= view->FirstVisibleItem() + view->VisibleRows() - 1) lstResult->Refresh();
+        mlRowsDrawn = rows;
+    }
+}
+
+void frmProcess::SetRowText(int32_t row, const QString& text)
+{
+    if (!mNameColumn) return;
+    lstResult->setData(Variant(mNameColumn->Index()), row, Variant(text));
+    FitNameColumn(text);
+}
+
+void frmProcess::FitNameColumn(const QString& text)
+{
     // A line wider than the list widens its column (room for the icon and the cell margins
     // included), so that the list scrolls sideways to it instead of cutting it short.
+    const auto& name = mNameColumn;
     const StdFont& font = *lstResult->Font();
     const auto seen = std::make_tuple(font.Name, font.Size, font.Bold, font.Italic, font.Underline, font.Strikethrough);
     if (mResultFontSeen != seen) {
@@ -155,14 +182,6 @@ void frmProcess::AddResultRow(const QString& rawText, int number)
     if (!ascii || bound > name->Width()) {
         const int32_t needed = ShapeLine(mResultFont, *mResultMetrics, text).width + 40;
         if (needed > name->Width()) name->SetWidth(std::min(needed, name->MaxWidth));
-    }
-    // A row shows its text once the list is drawn again, ten rows at a time; rows added below
-    // the part of the list shown need no drawing until they are scrolled to.
-    const int32_t rows = lstResult->RowCount();
-    if (rows % 10 == 0) {
-        vantile::ScrollView* view = lstResult->ScrollWnd();
-        if (mlRowsDrawn <= view->FirstVisibleItem() + view->VisibleRows() - 1) lstResult->Refresh();
-        mlRowsDrawn = rows;
     }
 }
 

@@ -98,6 +98,9 @@ protected:
 private:
     void mFileManager_ShowMessage(const QString& tMsg, int iTyp);
     void AddResultRow(const QString& text, int number);
+    // Gives a row of the log new text, its column widened to it as for an added row.
+    void SetRowText(int32_t row, const QString& text);
+    void FitNameColumn(const QString& text);
     void ShowStatus(const QString& text);
     // The count of added files and the files per second, in the status line while adding.
     void ShowRate(bool now);

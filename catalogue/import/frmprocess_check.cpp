@@ -123,8 +123,11 @@ void frmProcess::EndRowCommand(const QString& countLabel, qint32 count)
     cmdDelete->setEnabled(mlNotFound > 0);
     cmdNewPath->setEnabled(mlNotFound > 0);
     SetDone();
-    ShowStatus(Translate(QStringLiteral("Nicht gefundene Dateien: ")) + QString::number(mlNotFound) +
-               QLatin1Char('\n') + Translate(countLabel) + QString::number(count));
+    const QString notFound = Translate(QStringLiteral("Nicht gefundene Dateien: ")) + QString::number(mlNotFound);
+    const QString done = Translate(countLabel) + QString::number(count);
+    ShowStatus(notFound + QLatin1Char('\n') + done);
+    // The main window's status bar shows what is left now, not what the check found.
+    StatusMsg = notFound + QStringLiteral(", ") + done;
     // Closed while the command ran: the engine is let go now.
     if (!mbLoaded) ReleaseFileManager();
 }
@@ -177,9 +180,8 @@ qint32 frmProcess::RelinkFoundFile(const QString& newFolder, const QString& oldF
                 mbChanged = true;
                 lastPath = path;
                 lstResult->setData(Variant(kFiletyp), r, lstResult->Data(Variant(kOrgType), r));
-                lstResult->setData(Variant(kName), r,
-                                   Variant(Translate(QStringLiteral("Datei gefunden: ")) +
-                                           lstResult->Data(Variant(kName), r).text().replace(path, candidate)));
+                SetRowText(r, Translate(QStringLiteral("Datei gefunden: ")) +
+                                  lstResult->Data(Variant(kName), r).text().replace(path, candidate));
             }
         }
         if (r % 5 == 0) {
@@ -209,6 +211,8 @@ qint32 frmProcess::SearchMissingFiles(const QString& folderPath)
 
 void frmProcess::DeleteMissing()
 {
+    // The rows go with their categories, notes and start counts, and nothing brings them back.
+    if (mlNotFound > 0 && !ConfirmDeleteFiles(mlNotFound, this)) return;
     BeginRowCommand();
     qint32 deleted = 0;
     for (int32_t r = 0; r < lstResult->RowCount() && !mbCancel; ++r) {

@@ -92,4 +92,10 @@ DbError DeleteMainFile(qint32 id)
     return Execute(QStringLiteral("Delete * from MainFiles where ID=") + QString::number(id));
 }
 
+bool ConfirmDeleteFiles(qint32 count, QWidget* owner)
+{
+    return MsgBox(Translate(QStringLiteral("Anzahl der zu löschenden Dateien aus der Datenbank: ")) + QString::number(count),
+                  vbYesNo | vbQuestion, QString(), owner) == vbYes;
+}
+
 } // namespace tv

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace tv {
 
 // Categories and record deletion on the open catalogue goDB. None of them shows a database
@@ -28,5 +30,9 @@ DbError DeleteCategory(qint32 id);
 
 // Deletes one MainFiles row; its start history stays.
 DbError DeleteMainFile(qint32 id);
+
+// The question asked before `count` files' rows are deleted (Yes/No); true for Yes. Every
+// command that deletes files asks it, so that none deletes more than the user agreed to.
+bool ConfirmDeleteFiles(qint32 count, QWidget* owner = nullptr);
 
 } // namespace tv

@@ -379,6 +379,10 @@ void frmMain::showEvent(QShowEvent* event)
 // step is tried; none stops the close.
 void frmMain::QueryUnload()
 {
+    const bool compact = mnuCompactDB_->isChecked() && !gtDBPath.isEmpty();
+    // The menu that chose "Beenden" has closed: the window is drawn again where it lay, before
+    // the compaction holds the window still.
+    if (compact) repaint();
     if (!gtDBPath.isEmpty() && treeMain_->levels()->Count() > 0) {
         if (const auto item = treeMain_->SelectedItem(); item && item->Level != 1) {
             lstMain_->setAutoRefresh(false);
@@ -390,7 +394,7 @@ void frmMain::QueryUnload()
     lstMain_->setDataBase(nullptr);
     lstMainFiles_->setDataBase(nullptr);
     CloseDB();
-    if (mnuCompactDB_->isChecked() && !gtDBPath.isEmpty()) {
+    if (compact) {
         setUpdatesEnabled(false);
         RunProcess(frmProcess::actCompact, QString());
         setUpdatesEnabled(true);

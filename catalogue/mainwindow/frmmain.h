@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/db/dberror.h"
 #include "mainsettings.h"
 
@@ -103,7 +105,8 @@ public:
     void EditSelected();
     void mnuHomepage_Click();
     // The pop-up of the edit menu at the pointer (right click on a list or the tree).
-    void ShowEditMenu();
+    // At the mouse pointer (a right click), or at `at` in screen pixels (the Menu key).
+    void ShowEditMenu(std::optional<QPoint> at = std::nullopt);
 
     // Applies gtLanguageFile to the program and this window.
     void ApplyLanguage();
@@ -176,6 +179,9 @@ private:
     void WarnIgnoredConditions(const clsFilter& selection);
     // Copy, find and column commands act on the list shown.
     bool FilesListShown() const;
+    // The column-layout dialog's way to show the category column: the view is built again
+    // with it, and the rows the user had selected stay selected.
+    void AddCategoryColumn();
     void BuildPanes();
     // Lets splitPreview lay out the shown list and the preview anew.
     void ArrangeLists();

@@ -14,11 +14,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -142,8 +144,6 @@ frmMainFilter::frmMainFilter(QWidget* parent) : QDialog(parent)
         // The captions are symbols, no words: Tag keeps them out of the translation.
         button->setProperty("Tag", QString::fromUtf8(row.symbols));
         button->setFixedWidth(36);
-        // Return belongs to "OK"; a compare button changes its condition by a click or Space.
-        button->setAutoDefault(false);
         cmdCompare[row.button] = button;
         grid->addWidget(label, r, 0);
         grid->addWidget(row.field, r, 1);
@@ -167,11 +167,12 @@ frmMainFilter::frmMainFilter(QWidget* parent) : QDialog(parent)
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdExit = new QPushButton(QStringLiteral("Beenden"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdApply->setAutoDefault(false);
-    cmdOK->setAutoDefault(false);
-    cmdExit->setAutoDefault(false);
     // Return in a field applies the selection and closes the window, as "OK" does (nothing
-    // while there is nothing to apply).
+    // while there is nothing to apply). Return on a focused button presses that button: the
+    // push buttons become the default while they hold the focus, the tool-bar commands are
+    // pressed by keyPressEvent.
+    for (QPushButton* b : {cmdApply, cmdOK, cmdExit}) b->setAutoDefault(true);
+    for (QPushButton* b : cmdCompare) if (b) b->setAutoDefault(true);
     cmdOK->setDefault(true);
 
     auto* top = new QHBoxLayout;
@@ -231,6 +232,18 @@ void frmMainFilter::done(int result)
 {
     unload();
     QDialog::done(result);
+}
+
+void frmMainFilter::keyPressEvent(QKeyEvent* event)
+{
+    // A tool button takes Space only; Return on it would otherwise reach the dialog's
+    // default button, "OK".
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* tool = qobject_cast<QToolButton*>(focusWidget()); enter && tool && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        tool->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmMainFilter::InitForm()

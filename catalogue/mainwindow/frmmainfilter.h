@@ -94,6 +94,7 @@ protected:
     // the user gives none.
     QString AskNewName();
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void unload();

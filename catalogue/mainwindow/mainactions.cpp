@@ -16,16 +16,36 @@
 #include "controls/grid/column.h"
 #include "controls/grid/columns.h"
 #include "controls/grid/listview.h"
+#include "platform/gui/keys.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace tv {
 
 namespace {
 constexpr uint32_t kWindowColour = 0x80000005;      // the system's window background
 constexpr uint32_t kButtonFaceColour = 0x8000000F;  // the system's button face
+
+// The keys that open a context menu from the keyboard: the Menu key and Shift+F10.
+bool IsMenuKey(int16_t keyCode, int16_t shift)
+{
+    return (keyCode == VK_APPS && shift == 0) || (keyCode == VK_F1 + 9 && shift == vbShiftMask);
+}
+
+// Below the list's current row, or at the top of its rows while that row is out of view.
+QPoint BelowRow(vantile::ListView* grid, int32_t row)
+{
+    vantile::ScrollView* view = grid->ScrollWnd();
+    QWidget* client = view->focusProxy() ? view->focusProxy() : view;
+    int32_t y = view->FixedTopSize();
+    if (row >= view->FirstVisibleItem() && row <= view->LastVisibleItem())
+        y += (row - view->FirstVisibleItem() + 1) * view->RowHeight();
+    return client->mapToGlobal(QPoint(16, std::clamp(y, 0, std::max(0, client->height() - 1))));
+}
 } // namespace
 
 void frmMain::ConnectListEvents()
@@ -65,6 +85,27 @@ void frmMain::ConnectListEvents()
     });
     lstMainFiles_->ItemClick.connect([this](int32_t, int16_t button, int16_t) {
         if (button == 2) ShowEditMenu();
+    });
+    // From the keyboard the menu opens at the current row.
+    lstMainFiles_->Keydown.connect([this](int16_t& keyCode, int16_t& shift) {
+        if (!IsMenuKey(keyCode, shift)) return;
+        keyCode = 0;
+        ShowEditMenu(BelowRow(lstMainFiles_->grid(), lstMainFiles_->SelectedIndex()));
+    });
+    lstMain_->SimpleReport_()->Keydown.connect([this](int16_t& keyCode, int16_t& shift) {
+        if (!IsMenuKey(keyCode, shift)) return;
+        keyCode = 0;
+        TreeFocused = false;
+        UpdateActions(QStringLiteral("lstMain"));
+        SimpleReport* list = lstMain_->SimpleReport_();
+        ShowEditMenu(BelowRow(list->grid(), list->SelectedIndex()));
+    });
+    treeMain_->KeyDown.connect([this](int16_t& keyCode, int16_t& shift) {
+        if (!IsMenuKey(keyCode, shift)) return;
+        keyCode = 0;
+        TreeFocused = true;
+        UpdateActions();
+        ShowEditMenu(treeMain_->mapToGlobal(QPoint(16, 16)));
     });
     lstMain_->SelectionChange.connect([this] { UpdateActions(QStringLiteral("lstMain")); });
     lstMainFiles_->SelectionChange.connect([this] { UpdateActions(); });
@@ -155,9 +196,9 @@ void frmMain::UpdateActions(const QString& source)
     UpdatePreview();
 }
 
-void frmMain::ShowEditMenu()
+void frmMain::ShowEditMenu(std::optional<QPoint> at)
 {
-    mnuEdit_->popup(QCursor::pos());
+    mnuEdit_->popup(at.value_or(QCursor::pos()));
 }
 
 } // namespace tv

@@ -76,9 +76,7 @@ void frmMain::mnuDel_Click()
     if (!IsTreeView(mode) || !TreeActive()) {
         const QList<qint32> ids = SelectedRowIDs();
         if (ids.isEmpty()) return;
-        if (!Confirmed(Translate(QStringLiteral("Anzahl der zu löschenden Dateien aus der Datenbank: "))
-                       + QString::number(ids.size())))
-            return;
+        if (!ConfirmDeleteFiles(qint32(ids.size()))) return;
         for (const qint32 id : ids) {
             if ((error = DeleteMainFile(id))) break;
             deleted = true;

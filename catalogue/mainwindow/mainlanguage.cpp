@@ -66,8 +66,7 @@ void frmMain::ApplyLanguage()
     // The column-layout dialog knows the category column by its caption in this language, and
     // adds it by having this window build its view again with the column.
     SetColumnHeaderHost({gtCategoryCaption, [window = QPointer<frmMain>(this)] {
-                             bool showCategory = true;
-                             if (window) window->BuildView(0, showCategory, true);
+                             if (window) window->AddCategoryColumn();
                          }});
     TranslateForm(this, false, false);
     TranslatePanes();
@@ -77,6 +76,27 @@ void frmMain::ApplyLanguage()
     const QList<QAction*> items = mnuLanguage_->actions();
     for (int i = 0; i < items.size() && i < LanguageFiles.size(); ++i)
         items[i]->setChecked(LanguageFiles[i].compare(gtLanguageFile, Qt::CaseInsensitive) == 0);
+}
+
+void frmMain::AddCategoryColumn()
+{
+    SimpleReport* list = FilesListShown() ? lstMainFiles_ : lstMain_->SimpleReport_();
+    const Variant idField(QStringLiteral("ID"));
+    const int32_t current = list->SelectedIndex();
+    const Variant currentId = current >= 0 ? list->FieldValue(idField, current) : Variant();
+    QList<int32_t> rows;
+    const Collection<cListItem> selected = list->SelectedItems();
+    for (int i = 1; i <= selected.count(); ++i) rows << selected.item(i)->Row;
+    const int32_t count = list->ItemCount();
+    bool showCategory = true;
+    BuildView(0, showCategory, true);
+    // The view read again with one more column holds the same rows in the same order, which
+    // the count and the current row's ID confirm; otherwise the view keeps what it chose.
+    if (current < 0 || list->ItemCount() != count || !(list->FieldValue(idField, current) == currentId)) return;
+    list->setSelectedIndex(current);
+    for (const int32_t row : rows)
+        if (row != current) list->setItemSelected(row, true);
+    UpdateActions(FilesListShown() ? QString() : QStringLiteral("lstMain"));
 }
 
 // The pane rows are no controls of their own: their texts are set from the German ones.

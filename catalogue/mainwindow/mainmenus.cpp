@@ -205,8 +205,9 @@ void frmMain::mnuCheckFiles_Click()
     job.mFileManager = goFileManager.get();
     for (int i = 1; i <= mSettings.RecentFolders.count(); ++i) job.ActFolders << *mSettings.RecentFolders.item(i);
     job.exec();
-    ShowInfo(job.StatusMsg);
+    // The lists are read again first: the status bar then keeps the job's closing text.
     if (job.Action == frmProcess::actChanged) RefreshAfterDelete(false);
+    ShowInfo(job.StatusMsg);
 }
 
 void frmMain::mnuNewCat_Click()

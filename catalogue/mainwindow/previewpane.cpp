@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace tv {
@@ -88,8 +89,17 @@ void PreviewPane::resizeEvent(QResizeEvent* event)
     FitPicture(QString());
 }
 
+void PreviewPane::UpdateTabStop()
+{
+    // Tab reaches the grid only while it shows rows, where its focus frame shows and the keys
+    // scroll; an empty grid would take the focus and show nothing of it.
+    QWidget* client = lvPreview->ScrollWnd()->focusProxy();
+    if (client) client->setFocusPolicy(lvPreview->RowCount() > 0 ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void PreviewPane::ClearPreview()
 {
+    const auto tabStop = qScopeGuard([this] { UpdateTabStop(); });
     // Forgotten too: after another catalogue was opened, the same ID is another file.
     mShownId = 0;
     lvPreview->Columns()->Clear();
@@ -144,6 +154,7 @@ void PreviewPane::ShowMissing(const QString& path)
 void PreviewPane::ShowPreview(qint32 fileId, int fileType)
 {
     if (!Active) return;
+    const auto tabStop = qScopeGuard([this] { UpdateTabStop(); });
     if (fileId == 0) {
         // Nothing selected: nothing shown, rather than the last file.
         if (mShownId != 0 || mPicture || lblPreview->isVisible()) ClearPreview();

@@ -64,6 +64,7 @@ protected:
 
 private:
     void ShowMissing(const QString& path);
+    void UpdateTabStop();
     void LayoutChildren();
 
     qint32 mShownId = 0;

@@ -104,7 +104,12 @@ void DrawCellContent(tv::HandleId hdc, int32_t x1, int32_t y1, int32_t x2, int32
             if (c != GetTextColor(hdc)) SetTextColor(hdc, c);
         }
         Rect tr{layout.textLeft, layout.textTop, layout.textRight, layout.textBottom};
-        DrawText(hdc, cell.text, tr, uint32_t(layout.format));
+        uint32_t format = uint32_t(layout.format);
+        if (cell.lowRow && (format & DT_SINGLELINE) && (format & DT_VCENTER)) {
+            format = (format & ~uint32_t(DT_VCENTER)) | DT_BOTTOM;
+            tr.Bottom = r.Bottom;
+        }
+        DrawText(hdc, cell.text, tr, format);
     }
     if (cell.invert) InvertRect(hdc, r);
 }

@@ -43,11 +43,15 @@ struct CellPaint {
     int32_t iconSizeX = 16, iconSizeY = 16;
     bool focus = false;
     bool invert = false;
+    // The row is lower than a line of the font: a centred single line would lose what lies
+    // below its base line (an underscore, the tails of g and y). It sits on the cell's bottom
+    // instead, the last pixel row included, where only the empty room above the capitals goes.
+    bool lowRow = false;
 };
 
 // Paints the cell (x1, y1)-(x2, y2), both ends inclusive: background and border, the extra
 // line, the focus frame, icons, text (its bottom edge is y2, so the last pixel row where row
-// lines lie stays free), and an inversion of the whole cell.
+// lines lie stays free, unless the row is low), and an inversion of the whole cell.
 void DrawCellContent(tv::HandleId hdc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& cell);
 
 // Whether DrawCellContent paints nothing of `cell` but its background brush: no border, line,

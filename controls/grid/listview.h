@@ -366,6 +366,8 @@ private:
     // painting
     std::unique_ptr<tv::DDBitmap> backBuffer_;
     std::vector<PaintEntry> entries_;
+    // The rows are lower than a line of the font (set with the paint entries).
+    bool lowRows_ = false;
     int32_t mergedCount_ = 0;
     uint32_t currentHighlight_ = 0x8000000D;
     tv::HandleId currentHighlightBrush_ = 0;

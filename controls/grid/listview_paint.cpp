@@ -49,6 +49,8 @@ void ListView::buildPaintEntries()
     entries_.clear();
     const tv::HandleId rgn = sv_->UpdateRgn();
     const int32_t height = sv_->ScaleHeight();
+    tv::SelectObject(backBuffer_->hdc(), fontFor(baseFontStyle_));
+    lowRows_ = tv::GetTextExtent(backBuffer_->hdc(), QString()).height() > sv_->RowHeight() - 1;
     auto add = [&](const std::shared_ptr<Column>& c) {
         if (!c || c->Width() == 0) return;
         PaintEntry e;
@@ -276,6 +278,7 @@ void ListView::onDrawRow(int32_t index, int16_t state, int32_t x1, int32_t y1, i
         CellPaint p;
         p.text = content.Value.isNull() ? QString() : content.Value.text();
         p.format = e.format;
+        p.lowRow = lowRows_;
         p.textColor = content.Style.TextColor;
         p.font = fontFor(content.Style.FontStyle);
         // The row was filled with the grid's background just now: a cell of that same brush

@@ -39,6 +39,12 @@ void ScrollViewClient::keyReleaseEvent(QKeyEvent* e) { view_->onKey(e, false); }
 void ScrollViewClient::focusInEvent(QFocusEvent*) { view_->onFocus(true); }
 void ScrollViewClient::focusOutEvent(QFocusEvent*) { view_->onFocus(false); }
 void ScrollViewClient::leaveEvent(QEvent*) { view_->stopHoverTracking(); }
+bool ScrollViewClient::event(QEvent* e)
+{
+    // The tip stays on top of every window: over a dialog it would hide what the dialog shows.
+    if (e->type() == QEvent::WindowDeactivate) view_->hideToolTip();
+    return tv::OwnerDrawSurface::event(e);
+}
 
 namespace {
 int16_t buttonOf(const QMouseEvent* e) { return int16_t(tv::ButtonMaskOf(e->button())); }

@@ -28,6 +28,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    // A window that stops being the active one (a dialog opened over it) takes its tip away.
+    bool event(QEvent* e) override;
     // Tab first reaches the host's KeyDown; a Tab the host leaves alone moves the focus on.
     bool focusNextPrevChild(bool) override { return false; }
 

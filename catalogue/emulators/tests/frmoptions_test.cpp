@@ -426,6 +426,22 @@ TEST_F(OptionsWindow, DatabasePage)
     EXPECT_TRUE(gtImportFiles.endsWith(QStringLiteral(".CAB;.TIFF;.VFL")));
 }
 
+// The size above which an archive is unpacked only after a question takes digits alone: a
+// letter typed by mistake is not taken, so that no typo turns the question off.
+TEST_F(OptionsWindow, TheSizeLimitTakesDigitsOnly)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    form->MyTab->setCurrentIndex(2);
+    form->txtSize->setFocus(Qt::TabFocusReason);
+    form->txtSize->selectAll();
+    for (const char c : {'1', 'x', '5', ' ', '-', 'm'}) QTest::keyClick(form->windowHandle(), c);
+    EXPECT_EQ(form->txtSize->text(), QStringLiteral("15"));
+    form->cmdOk->click();
+    EXPECT_EQ(gtSkipZipSize, QStringLiteral("15"));
+}
+
 // "Alle" is ticked exactly when every extension box shown is ticked: on opening, and as the
 // boxes are ticked one by one.
 TEST_F(OptionsWindow, AllBoxAgreesWithTheExtensionBoxes)

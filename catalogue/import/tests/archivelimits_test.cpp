@@ -2,6 +2,7 @@
 // temporary folder without room or that cannot be written, and a machine with one core.
 
 #include "archivefixtures.h"
+#include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/import/clsfilemanager.h"
 #include "catalogue/import/frmprocess.h"
@@ -152,6 +153,29 @@ TEST(ArchiveLimits, FullTempFolderEndsWithOneMessageSayingHowManyArchivesWereNot
     ASSERT_EQ(app.boxes.size(), 1);
     EXPECT_TRUE(app.boxes[0].startsWith("Nicht durchsuchte Archive: 3\r\nZu wenig freier Platz im temporären Ordner: 3\r\n"))
         << app.boxes[0].toStdString();
+}
+
+// An empty archive file is named in the log as faulty, whether the size check finds it (on)
+// or the unpacker (off); either way the job's total of archives not searched counts it.
+TEST(ArchiveLimits, AnEmptyArchiveCountsAmongTheArchivesNotSearched)
+{
+    test::AppFolder app;
+    const QString root = app.path("in");
+    ASSERT_TRUE(test::WriteFile(root + "/A.XEX", "a"));
+    ASSERT_TRUE(test::WriteFile(root + "/EMPTY.ZIP", QByteArray()));
+    for (const char* limit : {"5", "0"}) {
+        SCOPED_TRACE(limit);
+        gtSkipZipSize = QString::fromLatin1(limit);
+        ASSERT_FALSE(goDB->Execute(QStringLiteral("Delete from MainFiles")));
+        app.boxes.clear();
+        clsFileManager fm;
+        fm.InitCount();
+        const Job job = AddFolder(fm, root);
+        EXPECT_EQ(job.log.filter(QRegularExpression("^-1 Fehler .*EMPTY.ZIP")).size(), 1) << job.log.join('\n').toStdString();
+        EXPECT_EQ(job.status, "Hinzugefügte Dateien: 1, Nicht durchsuchte Archive: 1");
+        ASSERT_EQ(app.boxes.size(), 1);
+        EXPECT_TRUE(app.boxes[0].startsWith("Nicht durchsuchte Archive: 1\r\nFehler beim Entpacken: 1")) << app.boxes[0].toStdString();
+    }
 }
 
 TEST(ArchiveLimits, LargeArchiveUnpackedAfterYesLeavesNothingInTempWhenNothingOfItWasCatalogued)

@@ -493,6 +493,27 @@ TEST_F(CatalogueCheck, TheBarEndsFullAndTheHeadingSaysWhatTheRowsHold)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// A row found again in a deep folder is read whole: its column widens to the new text, as
+// for a long line the job adds. What the main window's status bar shows after the window has
+// closed tells what is left, not what the check found.
+TEST_F(CatalogueCheck, ARelinkedRowIsReadWholeAndTheStatusTellsWhatIsLeft)
+{
+    const QString deep = app.path("new/") + QString(80, QLatin1Char('d')) + QLatin1Char('/') + QString(80, QLatin1Char('e'));
+    test::WriteFile(deep + "/x.atr", test::AtrImage());
+    f->resize(480, 360);
+    f->Relink(deep, app.path("gone"));
+    EXPECT_EQ(f->ProcessText(), "Nicht gefundene Dateien: 3\nWiedergefundene Dateien: 1");
+    const QString row = "Datei gefunden: " + deep + "/x.atr";
+    ASSERT_TRUE(Column(*f, "Name").contains(row));
+    const auto name = f->ResultList()->Columns()->Item(Variant(QStringLiteral("Name")));
+    ASSERT_TRUE(name);
+    const int textWidth = QFontMetrics(f->ResultList()->Font()->toQFont()).horizontalAdvance(row);
+    EXPECT_GT(textWidth, f->ResultList()->width());
+    EXPECT_GE(name->Width(), textWidth);
+    f->reject();
+    EXPECT_EQ(f->StatusMsg, "Nicht gefundene Dateien: 3, Wiedergefundene Dateien: 1");
+}
+
 TEST_F(CatalogueCheck, RelinkButtonOffersTheMissingFolders)
 {
     test::WriteFile(app.path("new/arc.zip"), "zip");
@@ -545,12 +566,48 @@ TEST_F(CatalogueCheck, AFailedDeletionIsReportedAndStops)
 {
     CloseDB();
     f->DeleteMissing();
-    ASSERT_EQ(app.boxes.size(), 1);
-    EXPECT_TRUE(app.boxes[0].startsWith("Del-Error: Fehler beim Löschen aus der Datenbank: ")) << app.boxes[0].toStdString();
+    ASSERT_EQ(app.boxes.size(), 2);
+    EXPECT_TRUE(app.boxes[1].startsWith("Del-Error: Fehler beim Löschen aus der Datenbank: ")) << app.boxes[1].toStdString();
     EXPECT_EQ(f->ProcessText(), "Nicht gefundene Dateien: 4\nGelöschte Dateien: 0");
     EXPECT_EQ(Types(), (QStringList{"27", "27", "27", "27"}));
     f->reject();
     EXPECT_EQ(f->Action, frmProcess::actCheck);
+}
+
+// The finished check, as the user meets it: the first focus is not one key away from
+// "Löschen", and "Löschen" asks before it deletes the open rows, the question the main window
+// asks before a delete; No keeps every row.
+TEST_F(CatalogueCheck, DeletingAsksFirstAndIsNoKeyFromTheFirstFocus)
+{
+    auto w = Loaded(frmProcess::actCheck);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(*w, "cmdCancel")->text() == "OK"; }));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    for (const auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Tab, modifier);
+        EXPECT_NE(QApplication::focusWidget(), first) << int(modifier);
+        EXPECT_NE(QApplication::focusWidget(), Button(*w, "cmdDelete")) << int(modifier);
+    }
+
+    Button(*w, "cmdDelete")->setFocus(Qt::TabFocusReason);
+    app.answer = vbNo;
+    QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(app.boxes, QStringList{"Anzahl der zu löschenden Dateien aus der Datenbank: 4"});
+    EXPECT_EQ(test::CatalogueRows("Select Count(*) From MainFiles")[0][0], "5");
+    EXPECT_EQ(Column(*w, "Filetyp").mid(1), (QStringList{"27", "27", "27", "27"}));
+    EXPECT_EQ(w->ProcessText(), "Datenbank wurde überprüft:\nNicht gefundene Dateien: 4");
+    EXPECT_TRUE(Button(*w, "cmdDelete")->isEnabled());
+
+    app.answer = vbYes;
+    QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(app.boxes.size(), 2);
+    EXPECT_EQ(test::CatalogueRows("Select Count(*) From MainFiles")[0][0], "1");
+    EXPECT_EQ(w->ProcessText(), "Nicht gefundene Dateien: 0\nGelöschte Dateien: 4");
+    w->reject();
 }
 
 TEST_F(CatalogueCheck, NothingChangedKeepsTheCheckResult)

@@ -6,6 +6,7 @@
 #include "catalogue/mainwindow/homepage.h"
 #include "catalogue/mainwindow/searchpane.h"
 #include "catalogue/mainwindow/sidepane.h"
+#include "catalogue/reports/frmcolumnheader.h"
 #include "catalogue/reports/reportview.h"
 #include "catalogue/reports/simplereport.h"
 #include "catalogue/tree/ctreeitem.h"
@@ -458,6 +459,56 @@ TEST_F(MainWindowActions, RightClicksOpenTheMenus)
     ASSERT_TRUE(files()->contextMenu());
     EXPECT_TRUE(files()->contextMenu()->isVisible());
     files()->contextMenu()->hide();
+}
+
+// The keyboard opens the edit menu too: the Menu key and Shift+F10 on the focused list, in
+// the files view and in the categories view, at the list's current row.
+TEST_F(MainWindowActions, TheMenuKeyAndShiftF10OpenTheEditMenu)
+{
+    auto* edit = qobject_cast<QMenu*>(command("mnuDel")->parent());
+    ASSERT_TRUE(edit);
+    for (const int view : {1, 3}) {
+        SCOPED_TRACE(view);
+        window->BuildView(view);
+        SimpleReport* list = view == 1 ? files() : window->lstMain()->SimpleReport_();
+        if (view == 3) selectNode(QStringLiteral("1"), 2);  // "Spiele": one file
+        list->setSelectedIndex(0);
+        for (const auto& [key, modifier] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QApplication::setActiveWindow(window.get());
+            list->grid()->ScrollWnd()->setFocus();
+            ASSERT_TRUE(list->grid()->ScrollWnd()->HasFocus());
+            QTest::keyClick(window->windowHandle(), key, modifier);
+            EXPECT_TRUE(edit->isVisible()) << key;
+            // At the list, not wherever the mouse pointer happens to be.
+            const QRect shown(list->mapToGlobal(QPoint(0, 0)), list->size());
+            EXPECT_TRUE(shown.contains(edit->pos())) << key;
+            edit->hide();
+        }
+    }
+}
+
+// "Spalten anordnen" leaves the rows the user selected selected, whether the dialog hides a
+// column or adds the category column (which reads the list again).
+TEST_F(MainWindowActions, TheColumnDialogKeepsTheSelection)
+{
+    for (const int row : {2 /* "Größe" */, -1 /* the category row, last */}) {
+        SCOPED_TRACE(row);
+        files()->setSelectedIndex(1);
+        files()->setItemSelected(3, true);
+        QTimer::singleShot(0, [row] {
+            auto* dialog = qobject_cast<frmColumnHeader*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* headers = dialog->lvHeaders();
+            headers->SetBookmark(row < 0 ? headers->RowCount() - 1 : row, -1, 0);
+            dialog->cmdAction(dialog->cmdAction(3)->isEnabled() ? 3 : 2)->click();
+            dialog->cmdOk()->click();
+        });
+        command("mnuEditHeader")->trigger();
+        QStringList selected;
+        const Collection<cListItem> items = files()->SelectedItems();
+        for (int i = 1; i <= items.count(); ++i) selected << QString::number(items.item(i)->Row);
+        EXPECT_EQ(selected, (QStringList{"1", "3"}));
+    }
 }
 
 // The selection pane: a click on the active selection opens the selection window, a click on

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QTest>
 
 using namespace tv;
 
@@ -200,10 +202,13 @@ TEST_F(MainWindowLayout, PreviewShownLaterTakesItsStoredPlace)
 }
 
 // Tab walks the strip's panes from left to right, then the tree, the drill-down list, the flat
-// list and the preview.
+// list and the preview showing a file.
 TEST_F(MainWindowLayout, TabWalksThePanesInTheirOrder)
 {
     const auto window = openWindow(QStringLiteral("Preview=1\r\n"));
+    // The preview is a stop while it shows a file.
+    window->lstMainFiles()->setSelectedIndex(0);
+    QApplication::processEvents();
     const QList<const QWidget*> panes{window->lvViews(),     window->searchPane(), window->lvStart(),
                                       window->lvFilter(),    window->treeMain(),   window->lstMain(),
                                       window->lstMainFiles(), window->preview()};
@@ -214,6 +219,31 @@ TEST_F(MainWindowLayout, TabWalksThePanesInTheirOrder)
             if ((panes[i] == w || panes[i]->isAncestorOf(w)) && (order.isEmpty() || order.last() != i)) order << i;
     }
     EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    window->close();
+}
+
+// Tab from the file list to the preview shows where the focus went: a preview with a row
+// takes the focus and draws its focus frame; an empty one (nothing selected) would show
+// nothing of the focus, and Tab passes it by.
+TEST_F(MainWindowLayout, TabToThePreviewShowsTheFocusOrPassesAnEmptyOne)
+{
+    const auto window = openWindow(QStringLiteral("Preview=1\r\n"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    vantile::ListView* preview = window->preview()->lvPreview;
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected);
+        if (selected) window->lstMainFiles()->setSelectedIndex(0);  // BOULDER.ATR: the information row
+        else window->preview()->ClearPreview();  // as after a language switch
+        QApplication::processEvents();
+        ASSERT_EQ(preview->RowCount(), selected ? 1 : 0);
+        window->lstMainFiles()->grid()->ScrollWnd()->setFocus();
+        const QImage before = preview->grab().toImage();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(preview->ScrollWnd()->HasFocus(), selected);
+        if (selected) EXPECT_NE(preview->grab().toImage(), before);
+        EXPECT_FALSE(window->lstMainFiles()->grid()->ScrollWnd()->HasFocus());
+    }
     window->close();
 }
 

@@ -472,6 +472,37 @@ TEST_F(MainWindowReadingInBackground, KeysDuringTheReadOpenNoWindowAndAnswerNone
     SetInputTextHook(nullptr);
 }
 
+// "Beenden" from the "Datei" menu with compaction ticked: the window is drawn again, where the
+// closed menu lay, before the compaction's window comes up and holds it still.
+TEST_F(MainWindowView, TheWindowIsDrawnAgainBeforeTheCompaction)
+{
+    const auto window = openWindow();
+    window->setCompactOnClose(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    struct Watch : QObject {
+        QWidget* main = nullptr;
+        bool closing = false;
+        int paints = 0;
+        int paintsBeforeJob = -1;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (closing && e->type() == QEvent::Paint && w && (w == main || main->isAncestorOf(w))) ++paints;
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmProcess") && paintsBeforeJob < 0)
+                paintsBeforeJob = paints;
+            return false;
+        }
+    } watch;
+    watch.main = window.get();
+    qApp->installEventFilter(&watch);
+    const auto removed = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+    JobCloser closer;
+    watch.closing = true;
+    window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+    EXPECT_GT(watch.paintsBeforeJob, 0);
+    EXPECT_FALSE(goDB);
+}
+
 // Compaction leaves the catalogue in its single-file journal: the copy it takes must be the
 // file's only reader, and no second connection may keep the write-ahead log open.
 TEST_F(MainWindowReadingInBackground, CompactionOnCloseLeavesNoLogBesideTheCatalogue)

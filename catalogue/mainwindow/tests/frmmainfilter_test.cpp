@@ -225,6 +225,54 @@ TEST_F(SelectionWindowTest, ReturnInAFieldAppliesAndCloses)
     for (int i : {3, 4, 5}) EXPECT_EQ(w.cmdCompare[i]->text(), QStringLiteral("X")) << i;
 }
 
+// Return on a focused button presses that button, not "OK": "Beenden" leaves the changed
+// selection as it was stored, "Übernehmen" applies it and keeps the window open, a compare
+// button turns to its next symbol, a tool-bar command runs.
+TEST_F(SelectionWindowTest, ReturnOnAFocusedButtonPressesThatButton)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(frmMainFilter&)> button;
+        bool open;          // the window stays open
+        QStringList calls;  // what reached the main window
+        const char* pathCompare;
+        int legends;
+    };
+    const Case cases[] = {
+        {"Beenden", [](frmMainFilter& w) -> QWidget* { return w.cmdExit; }, false, {}, "( )", 0},
+        {"Übernehmen", [](frmMainFilter& w) -> QWidget* { return w.cmdApply; }, true, {QStringLiteral("create 1")}, "( )", 0},
+        {"compare", [](frmMainFilter& w) -> QWidget* { return w.cmdCompare[2]; }, true, {}, "=", 0},
+        {"Info", [](frmMainFilter& w) -> QWidget* { return w.tbFilter->widgetForAction(w.cmdInfo); }, true, {}, "( )", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filters = FilterCollection();
+        CreateDefaultFilters(filters);
+        calls.clear();
+        legends = 0;
+        frmMainFilter& w = open(1);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        w.txtPath->setFocus(Qt::TabFocusReason);
+        for (const char ch : {'g', 'a', 'm', 'e', 's'}) QTest::keyClick(w.windowHandle(), ch);
+        ASSERT_TRUE(w.cmdOK->isEnabled());
+        c.button(w)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.button(w));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(w.isVisible(), c.open);
+        if (!c.open) EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_EQ(calls, c.calls) << calls.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w.cmdCompare[2]->text(), QString::fromUtf8(c.pathCompare));
+        EXPECT_EQ(legends, c.legends);
+        // Nothing the window did not apply reached the stored selection.
+        if (c.calls.isEmpty()) {
+            EXPECT_TRUE(conditionTexts(**filters.item(QStringLiteral("1"))).filter(QStringLiteral("games")).isEmpty());
+        }
+        w.reject();
+    }
+}
+
 // The selection commands of the tool bar are in no menu: Tab reaches each of them, and Space
 // runs the one it reached.
 TEST_F(SelectionWindowTest, TabReachesTheToolBarCommands)

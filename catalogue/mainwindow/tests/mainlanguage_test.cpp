@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
 #include <QToolBar>
 
 using namespace tv;
@@ -123,6 +124,30 @@ TEST_F(MainWindowLanguage, ShippedEnglishFileTranslatesTheMainWindow)
     EXPECT_EQ(header(window->lvViews()->list(), QStringLiteral("Name")), QStringLiteral("Ansicht"));
     EXPECT_EQ(header(window->lvFilter()->list(), QStringLiteral("Name")), QStringLiteral("Filter"));
     EXPECT_EQ(window->lvViews()->Text(3), QStringLiteral("Verlauf"));
+}
+
+// In either language each menu of the menu bar opens with its own Alt key: two menus on one
+// letter would open neither.
+TEST_F(MainWindowLanguage, EachMenuOpensWithItsOwnAltKey)
+{
+    for (const QString& file : {QString(), QStringLiteral("English.lng")}) {
+        SCOPED_TRACE(file.toStdString());
+        CloseDB();
+        const auto window = openWindow(file);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (QAction* top : window->menuBar()->actions()) {
+            if (!top->menu() || top->text() == QLatin1String("?")) continue;  // "?" has no access key
+            SCOPED_TRACE(top->text().toStdString());
+            const QKeySequence key = QKeySequence::mnemonic(top->text());
+            ASSERT_FALSE(key.isEmpty());
+            QApplication::setActiveWindow(window.get());
+            window->lstMainFiles()->setFocus();
+            QTest::keyClick(window->windowHandle(), key[0].key(), key[0].keyboardModifiers());
+            EXPECT_TRUE(top->menu()->isVisible());
+            top->menu()->hide();
+        }
+        window->close();
+    }
 }
 
 // The column-layout dialog knows the main window's category column by its caption in the

@@ -69,6 +69,24 @@ TEST_F(PreviewTest, InformationRowOnceForTheSameFile)
     EXPECT_EQ(grid->Data(QStringLiteral("Extension"), 0).toString(), QStringLiteral("XEX"));
 }
 
+// The information row is lower than a line of its font: what lies below the base line, an
+// underscore in a name ("Zeitreise 100%_fertig"), is drawn all the same. A name of underscores
+// shows where one of blanks shows nothing.
+TEST_F(PreviewTest, TheInformationRowDrawsWhatLiesBelowTheBaseLine)
+{
+    pane.resize(400, 100);
+    QImage rows[2];
+    const QString names[2] = {QString(16, QLatin1Char('_')) + QStringLiteral(".ATR"),
+                              QString(16, QLatin1Char(' ')) + QStringLiteral(".ATR")};
+    for (int i = 0; i < 2; ++i) {
+        pane.ShowPreview(addFile(names[i], 1, QStringLiteral("/z")), 1);
+        ASSERT_EQ(pane.lvPreview->Data(QStringLiteral("File"), 0).toString(), names[i].left(16));
+        pane.lvPreview->Refresh();
+        rows[i] = pane.lvPreview->grab().toImage();
+    }
+    EXPECT_NE(rows[0], rows[1]);
+}
+
 TEST_F(PreviewTest, TextFilesAreCutAfterTheirLineLimit)
 {
     auto lines = [](int n) {

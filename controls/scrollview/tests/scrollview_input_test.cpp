@@ -163,6 +163,26 @@ TEST_F(InputTest, ToolTipIsPlacedInScreenPixelsAndHidesOutsideItsHotArea)
     QTRY_VERIFY(!tip);   // let go after its own timer's tick
 }
 
+// A dialog that opens over the window (a file dialog by its shortcut, the mouse still over the
+// tip's area) takes the tip away: it would stay on top of the dialog.
+TEST_F(InputTest, ADialogOpeningOverTheWindowHidesTheTip)
+{
+    QApplication::setActiveWindow(&top);
+    client()->setFocus();
+    sv->ShowToolTip(0, 0, 50, 16, 0, 0, 200, 100, QStringLiteral("x"));
+    QPointer<ToolTipWnd> tip = sv->toolTip();
+    ASSERT_TRUE(tip);
+    QCursor::setPos(client()->mapToGlobal(QPoint(10, 10)));
+    QWidget dialog(&top, Qt::Dialog);
+    dialog.resize(100, 80);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    tv::SysTimer::TickAll();
+    EXPECT_EQ(sv->toolTip(), nullptr);
+    EXPECT_TRUE(!tip || !tip->isVisible());
+}
+
 TEST_F(InputTest, MouseDownHidesAShownTip)
 {
     sv->ShowToolTip(0, 0, 50, 16, 0, 0, 200, 100, QStringLiteral("x"));
