@@ -70,7 +70,11 @@ void frmMain::ConnectListEvents()
         if (button == 2) ShowEditMenu();
     });
     lstMain_->SelectionChange.connect([this] { UpdateActions(QStringLiteral("lstMain")); });
-    lstMainFiles_->SelectionChange.connect([this] { UpdateActions(); });
+    // A list whose rows could not be read loses them: its count changes with the selection.
+    lstMainFiles_->SelectionChange.connect([this] {
+        UpdateActions();
+        if (lstMainFiles_->ReadFailed()) ShowCounts();
+    });
 
     // The selection pane: a click on the active selection opens the selection window; a click
     // on the header switches the selection off.
