@@ -284,7 +284,10 @@ void frmFile::ShowReadOnly()
 {
     mbReadOnly = true;
     // The texts stay selectable; what could only be chosen is off. Start keeps working.
-    for (QLineEdit* box : {txtNew, txtMemo, txtParam}) box->setReadOnly(true);
+    for (QLineEdit* box : {txtNew, txtMemo, txtParam}) {
+        box->setReadOnly(true);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    }
     for (QWidget* control : std::initializer_list<QWidget*>{cboCategory, cboModel, cboOS, cboVideo, cboBasic, cmdParam})
         control->setEnabled(false);
     lblReadOnly->setText(ReadOnlyText(goDB ? goDB->Name() : QString()));

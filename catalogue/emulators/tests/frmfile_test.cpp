@@ -394,9 +394,10 @@ TEST_F(FileWindow, CatalogueOpenForReadingOnlyShowsTheDetailsForReading)
     ASSERT_TRUE(goDB && goDB->IsReadOnly()) << e.description.toStdString();
     ASSERT_TRUE(f.Form_Load());
     f.show();
-    EXPECT_EQ(Get<QLabel>("lblReadOnly")->text(),
-              QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ") + catalogue);
-    EXPECT_TRUE(Get<QLabel>("lblReadOnly")->isVisible());
+    const auto* note = Get<QLabel>("lblReadOnly");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ") + catalogue);
+    EXPECT_TRUE(note->isVisible());
     for (const char* box : {"txtNew", "txtMemo", "txtParam"}) {
         QTest::keyClicks(Get<QLineEdit>(box), QStringLiteral("X"));
         EXPECT_FALSE(Get<QLineEdit>(box)->text().endsWith(QLatin1Char('X'))) << box;

@@ -254,8 +254,9 @@ TEST_F(DamagedCatalogueWindow, ImportDuringTheCheckWaitsForItAndTheDamageIsTheFi
         QStringList seen;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
+            // The first text the job shows, once it has begun.
             auto* job = qobject_cast<frmProcess*>(QApplication::activeModalWidget());
-            if (!job) return;
+            if (!job || job->ProcessText().isEmpty() || !seen.isEmpty()) return;
             seen << job->ProcessText();
             release = true;
         });
