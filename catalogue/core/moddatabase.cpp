@@ -19,6 +19,9 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
+#include <utility>
+
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -87,7 +90,14 @@ QStringList versionParts(const QString& text)
 // a second for each 30 MB, and a larger catalogue would open that much later.
 qint64 gForegroundCheckBytes = 8 * 1024 * 1024;
 
-std::function<void(const QString&, const DbError&)> gDamageHandler;
+std::function<bool(const QString&, const DbError&)> gDamageHandler;
+
+// Damage found after the catalogue opened, whose notice is still to be given.
+struct DamageNotice {
+    QString path;
+    DbError damage;
+};
+std::optional<DamageNotice> gDueNotice;
 
 QString damagedText(const QString& path, const QString& description)
 {
@@ -411,12 +421,8 @@ bool ConnectDB(const QString& path)
     // Damage found later (by the check beside the window or a failing statement) gets the same
     // notice, once, when the event loop is back: the catalogue is read only from that moment.
     db->SetDamageHandler([path](const DbError& fault) {
-        QTimer::singleShot(0, qApp, [path, fault] {
-            if (!goDB || goDB->Name() != path) return;
-            gDamagedPaths.insert(path);
-            if (gDamageHandler) gDamageHandler(path, fault);
-            else OfferToCompactDamaged(path, fault.description);
-        });
+        gDueNotice = DamageNotice{path, fault};
+        QTimer::singleShot(0, qApp, &GiveDamageNotice);
     });
 
     const QString readableText = Translate(QStringLiteral("Die Datenbank ist beschädigt, ihre Zeilen sind aber lesbar: ")) + path;
@@ -426,8 +432,7 @@ bool ConnectDB(const QString& path)
         QString notice;
         if (damaged) notice = damagedText(path, db->Damage().description) + QStringLiteral("\r\n");
         else if (cutShort) notice = readableText + QStringLiteral("\r\n");
-        MsgBox(notice + Translate(QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ")) + path,
-               vbInformation, kAppTitle);
+        MsgBox(notice + ReadOnlyText(path), vbInformation, kAppTitle);
         return true;
     }
     if (!damaged && !cutShort) return true;
@@ -464,9 +469,38 @@ bool OfferToCompactDamaged(const QString& path, const QString& description)
            == vbYes;
 }
 
-void SetCatalogueDamagedHandler(std::function<void(const QString&, const DbError&)> handler)
+void SetCatalogueDamagedHandler(std::function<bool(const QString&, const DbError&)> handler)
 {
     gDamageHandler = std::move(handler);
+}
+
+void GiveDamageNotice()
+{
+    if (!gDueNotice) return;
+    const DamageNotice notice = *std::exchange(gDueNotice, std::nullopt);
+    // A catalogue closed since has no damage to be told of.
+    if (!goDB || goDB->Name() != notice.path) return;
+    gDamagedPaths.insert(notice.path);
+    if (!gDamageHandler) {
+        OfferToCompactDamaged(notice.path, notice.damage.description);
+    } else if (!gDamageHandler(notice.path, notice.damage)) {
+        // Not now: asked again shortly, unless it was given meanwhile.
+        if (!gDueNotice) gDueNotice = notice;
+        QTimer::singleShot(250, qApp, &GiveDamageNotice);
+    }
+}
+
+bool CatalogueWritable()
+{
+    if (!goDB) return false;
+    goDB->WaitForCheck();
+    GiveDamageNotice();
+    return goDB && !goDB->IsReadOnly();
+}
+
+QString ReadOnlyText(const QString& path)
+{
+    return Translate(QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ")) + path;
 }
 
 void SetForegroundCheckLimit(qint64 bytes) { gForegroundCheckBytes = bytes; }

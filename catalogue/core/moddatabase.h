@@ -105,8 +105,21 @@ bool ConnectDB(const QString& path);
 bool OfferToCompactDamaged(const QString& path, const QString& description);
 // Who learns, on the event loop, that the open catalogue was found damaged after it opened
 // (goDB is read only by then): the main window, which offers compaction and can close and
-// reopen the catalogue. Without one the notice alone is shown. Null: none.
-void SetCatalogueDamagedHandler(std::function<void(const QString& path, const DbError& damage)> handler);
+// reopen the catalogue. It answers false when it cannot tell the user now (a window or a read
+// holds the catalogue): it is asked again shortly. Without one the notice alone is shown.
+// Null: none.
+void SetCatalogueDamagedHandler(std::function<bool(const QString& path, const DbError& damage)> handler);
+// Gives the notice of damage found since the catalogue opened now, when it is still due; it
+// is given once. It comes by itself when the event loop is back: a command that is about to
+// say anything about the catalogue gives it first.
+void GiveDamageNotice();
+// Before a command writes to the catalogue: waits (the windows served) for the check of the
+// catalogue beside the window, when it still runs, and gives the notice of damage it found,
+// so that the damage is the first word the user reads of it. True when the catalogue may be
+// written now.
+bool CatalogueWritable();
+// "Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: " and the path.
+QString ReadOnlyText(const QString& path);
 // Catalogues up to this many bytes are checked before they open, larger ones beside the window.
 // For tests and benchmarks.
 void SetForegroundCheckLimit(qint64 bytes);

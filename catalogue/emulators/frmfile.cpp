@@ -187,10 +187,14 @@ frmFile::frmFile(QWidget* parent) : QDialog(parent)
     settings->addLayout(paramRow, 2, 1, 1, 3);
 
     MakeOkCancelButtons(this, cmdOk, cmdCancel);
+    lblReadOnly = MakeLabel(this, "lblReadOnly");
+    lblReadOnly->setWordWrap(true);
+    lblReadOnly->hide();
     auto* buttons = ButtonRow({cmdOk, cmdCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(fraSettings);
+    layout->addWidget(lblReadOnly);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -269,10 +273,25 @@ bool frmFile::Form_Load()
         CentreWindow(this);
     }
     TranslateForm(this, true, false);
+    if (goDB->IsReadOnly()) ShowReadOnly();
     setWindowTitle(windowTitle() + QStringLiteral(": ") + mtShownName);
     Changed = false;
     mbLoaded = true;
     return true;
+}
+
+void frmFile::ShowReadOnly()
+{
+    mbReadOnly = true;
+    // The texts stay selectable; what could only be chosen is off. Start keeps working.
+    for (QLineEdit* box : {txtNew, txtMemo, txtParam}) {
+        box->setReadOnly(true);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{cboCategory, cboModel, cboOS, cboVideo, cboBasic, cmdParam})
+        control->setEnabled(false);
+    lblReadOnly->setText(ReadOnlyText(goDB ? goDB->Name() : QString()));
+    lblReadOnly->show();
 }
 
 int frmFile::exec()
@@ -321,6 +340,17 @@ void frmFile::cmdParam_Click()
 
 void frmFile::cmdOk_Click()
 {
+    if (mbReadOnly) {
+        accept();
+        return;
+    }
+    // A catalogue still checked beside the window is waited for; one that cannot be written
+    // then keeps the window open, read only, with the edits still to be seen.
+    if (!CatalogueWritable()) {
+        MsgBox(ReadOnlyText(goDB ? goDB->Name() : QString()), vbExclamation, kAppTitle, this);
+        ShowReadOnly();
+        return;
+    }
     // The chosen category is kept aside until the row is written, so that an OK refused
     // further down still writes it on the next try.
     qint32 category = mlCategory;

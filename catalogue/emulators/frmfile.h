@@ -45,6 +45,8 @@ private:
     void cmdParam_Click();
     void SettingsChanged();
     void FillCategoryCombo();
+    // A catalogue open for reading only: the details are shown, not edited, and the note says why.
+    void ShowReadOnly();
 
     QGroupBox* Frame1;
     QLineEdit* txtNew;
@@ -66,6 +68,7 @@ private:
     QPushButton* cmdStart;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
+    QLabel* lblReadOnly;
 
     std::shared_ptr<clsFileInfo> mFile;
     QString mtPath;          // MainFiles.tPath as loaded
@@ -73,6 +76,7 @@ private:
     qint32 mlCategory = -1;  // the stored category, -1 for none
     bool mbSettings = false; // the settings differed from the record once
     bool mbLoaded = false;
+    bool mbReadOnly = false;  // shown for reading only: OK writes nothing
 };
 
 } // namespace tv

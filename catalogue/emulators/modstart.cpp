@@ -455,8 +455,9 @@ QString StartFile(int32_t fileID, QString& profilKey, std::shared_ptr<clsFileInf
         return QString();
     }
     // A catalogue that cannot be written keeps no record of its starts: the user was told so
-    // when it was opened, and a message at every start would tell nothing new.
-    if (goDB && goDB->IsReadOnly()) return info;
+    // when it was opened, and a message at every start would tell nothing new. One still
+    // checked beside the window is waited for, and damage the check found is told first.
+    if (goDB && !CatalogueWritable()) return info;
     if (!RecordStart(id, error)) StartError(FailureText(QStringLiteral("Fehler beim Schreiben in die Datenbank: "), error));
     return info;
 }

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -369,7 +370,16 @@ void frmProcess::Form_Activate()
     switch (Action) {
     case actAddFolder:
     case actAddFile:
-        jobText = RunAddJob(elapsedMs);
+        if (!AwaitCatalogueCheck()) {
+            // Nothing was written; the damage notice and why nothing was added follow.
+            NotWritable = true;
+            Action = 0;
+            StatusMsg = Translate(QStringLiteral("Hinzugefügte Dateien: ")) + QLatin1Char('0');
+            SetDone();
+            accept();
+            return;
+        }
+        if (!mbCancel) jobText = RunAddJob(elapsedMs);
         if (mFileManager) {
             mFileManager->CommitBatch();
             mFileManager->DropPartArchive();
@@ -442,6 +452,25 @@ void frmProcess::ReportJobFailures()
         parts << text + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Die Liste nennt jedes dieser Archive."));
     }
     if (!parts.isEmpty()) MsgBox(parts.join(QStringLiteral("\r\n\r\n")), vbExclamation | vbOKOnly, kAppTitle, this);
+}
+
+bool frmProcess::AwaitCatalogueCheck()
+{
+    if (goDB && goDB->Checking()) {
+        // Every write waits for the check; the job would only show an empty log meanwhile.
+        ShowStatus(Translate(QStringLiteral("Warten auf die Prüfung der Datenbank...")));
+        QEventLoop wait;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
+            if (mbCancel || !goDB || !goDB->Checking()) wait.quit();
+        });
+        poll.start(20);
+        wait.exec();
+        ShowStatus(QString());
+        if (mbCancel) return true;
+    }
+    if (goDB) goDB->WaitForCheck();
+    return goDB && !goDB->IsReadOnly();
 }
 
 QString frmProcess::RunAddJob(qint64& elapsedMs)

@@ -61,6 +61,9 @@ public:
     std::shared_ptr<Object> UpdateDB;  // kept for callers; the window does not use it
     clsFileManager* mFileManager = nullptr;  // lent by the caller; let go when the window closes
     std::shared_ptr<ImageList> imgMain;      // icons of the result rows, by number
+    // An add job found the catalogue open for reading only (damage the check beside the
+    // window found) and closed without writing anything: the caller says why.
+    bool NotWritable = false;
     // Marked-files jobs: the rows marked in the main window's file list, in list order.
     std::function<QList<int>()> lstMainFiles;
 
@@ -124,6 +127,9 @@ private:
     void ReleaseFileManager();
     void SetupResultList(bool checkColumns);
 
+    // Before an add job writes: waits for the check of the catalogue beside the window, saying
+    // so, while Cancel still works. False when the catalogue may not be written.
+    bool AwaitCatalogueCheck();
     QString RunAddJob(qint64& elapsedMs);
     qint32 AddDirectory(const QString& folder);
     QString RunMarkedPass();

@@ -71,7 +71,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     RefreshStartList();
     ApplyLanguage();
     EnableCatalogueCommands();
-    SetCatalogueDamagedHandler([this](const QString& path, const DbError& damage) { CatalogueDamaged(path, damage); });
+    SetCatalogueDamagedHandler([this](const QString& path, const DbError& damage) { return CatalogueDamaged(path, damage); });
     // A first start opens large enough for the strip, the tree and the lists, centred.
     if (!gcolWindows.item(FormName(this))) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -305,8 +305,10 @@ void frmMain::ShowCounts()
     switch (ViewMode()) {
     case kViewFiles:
     case kViewNewFiles:
-        // A total that could not be counted shows as unknown, never as a number.
-        text = gtFilesCaption + QStringLiteral(": ") + QString::number(lstMainFiles_->ItemCount()) + QLatin1Char('/')
+        // A list or a total that could not be read shows as unknown, never as a number.
+        text = gtFilesCaption + QStringLiteral(": ")
+               + (lstMainFiles_->ReadFailed() ? QStringLiteral("?") : QString::number(lstMainFiles_->ItemCount()))
+               + QLatin1Char('/')
                + (goFileManager && goFileManager->FileCount < 0 ? QStringLiteral("?")
                                                                 : QString::number(goFileManager ? goFileManager->FileCount : 0));
         break;

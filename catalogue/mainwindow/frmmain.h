@@ -47,8 +47,9 @@ public:
     // Makes `path` the open catalogue and shows its view. True only when this call opened it.
     bool ActivateDatabase(const QString& path);
     // The open catalogue was found damaged after it opened and is read only now: the commands
-    // that write go, and the user is offered to compact it, after which it opens anew.
-    void CatalogueDamaged(const QString& path, const DbError& damage);
+    // that write go, and the user is offered to compact it, after which it opens anew. False
+    // when the offer cannot be made now (a job window or a read holds the catalogue).
+    bool CatalogueDamaged(const QString& path, const DbError& damage);
     // Asks for a new catalogue, creates it and opens it.
     bool NewDB();
     // The open dialog for a catalogue, then OpenDatabaseFile.

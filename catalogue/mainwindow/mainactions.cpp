@@ -108,7 +108,11 @@ void frmMain::ConnectListEvents()
         ShowEditMenu(treeMain_->mapToGlobal(QPoint(16, 16)));
     });
     lstMain_->SelectionChange.connect([this] { UpdateActions(QStringLiteral("lstMain")); });
-    lstMainFiles_->SelectionChange.connect([this] { UpdateActions(); });
+    // A list whose rows could not be read loses them: its count changes with the selection.
+    lstMainFiles_->SelectionChange.connect([this] {
+        UpdateActions();
+        if (lstMainFiles_->ReadFailed()) ShowCounts();
+    });
 
     // The selection pane: a click on the active selection opens the selection window; a click
     // on the header switches the selection off.

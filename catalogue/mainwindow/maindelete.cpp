@@ -119,16 +119,23 @@ void frmMain::EditSelected()
 {
     if (!goDB) return;
     const int mode = ViewMode();
+    // One file's details are shown for reading on a catalogue open for reading only; the other
+    // edits would only fail, and are refused at once.
+    const auto refused = [this] {
+        if (!goDB->IsReadOnly()) return false;
+        MsgBox(ReadOnlyText(goDB->Name()), vbExclamation, kAppTitle, this);
+        return true;
+    };
     if (IsTreeView(mode) && TreeActive()) {
         // A start day has nothing to edit: only a category's name.
         const auto item = treeMain_->SelectedItem();
-        if (item && item->Level == 2 && mode == kViewCategories) RenameCategory();
+        if (item && item->Level == 2 && mode == kViewCategories && !refused()) RenameCategory();
         return;
     }
     const QList<qint32> ids = SelectedRowIDs();
     if (ids.size() == 1) {
         EditFiles(ids.first());
-    } else if (ids.size() > 1) {
+    } else if (ids.size() > 1 && !refused()) {
         frmCategory window(this);
         window.SelectedFileIDs = [ids] { return ids; };
         window.exec();

@@ -3,8 +3,10 @@
 #include "frmmain.h"
 #include "viewsql.h"
 
+#include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modfiles.h"
 #include "catalogue/core/modlang.h"
+#include "catalogue/core/modmain.h"
 #include "catalogue/emulators/frmfile.h"
 #include "catalogue/emulators/frmoptions.h"
 #include "catalogue/emulators/modprofilmenu.h"
@@ -15,6 +17,7 @@
 #include "catalogue/reports/simplereport.h"
 #include "catalogue/tree/ctreeitem.h"
 #include "catalogue/tree/usertree.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/systimer.h"
 #include "previewpane.h"
 #include "searchpane.h"
@@ -91,6 +94,13 @@ void frmMain::RunProcess(int mode, const QString& path)
     job.StartPath = path;
     job.mFileManager = goFileManager.get();
     job.exec();
+    if (job.NotWritable) {
+        // The damage the check beside the window found is the first word of it; then why the
+        // job added nothing.
+        GiveDamageNotice();
+        if (goDB && goDB->IsReadOnly())
+            MsgBox(ReadOnlyText(goDB->Name()) + QStringLiteral("\r\n\r\n") + job.StatusMsg, vbExclamation, kAppTitle, this);
+    }
     ShowInfo(job.StatusMsg);
     RefreshAfterProcess(job.Action, mode, job.NewFileID);
 }

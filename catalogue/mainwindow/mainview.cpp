@@ -83,18 +83,13 @@ bool frmMain::ActivateDatabase(const QString& path)
     return opened;
 }
 
-void frmMain::CatalogueDamaged(const QString& path, const DbError& damage)
+bool frmMain::CatalogueDamaged(const QString& path, const DbError& damage)
 {
     EnableCatalogueCommands();
     ShowCounts();
     // The offer waits until no job window or read holds the catalogue: compaction closes it.
-    if (QApplication::activeModalWidget() || InEventWait()) {
-        QTimer::singleShot(250, this, [this, path, damage] {
-            if (goDB && goDB->Name() == path) CatalogueDamaged(path, damage);
-        });
-        return;
-    }
-    if (!OfferToCompactDamaged(path, damage.description)) return;
+    if (QApplication::activeModalWidget() || InEventWait()) return false;
+    if (!OfferToCompactDamaged(path, damage.description)) return true;
     // As at shutdown: no pane may read the catalogue while it is compacted.
     treeMain_->setDataBase(nullptr);
     lstMain_->setDataBase(nullptr);
@@ -102,6 +97,7 @@ void frmMain::CatalogueDamaged(const QString& path, const DbError& damage)
     CloseDB();
     CompactDB();
     ActivateDatabase(path);
+    return true;
 }
 
 void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cmath>
 
 namespace tv {
@@ -488,6 +489,8 @@ int32_t SimpleReport::DataSetup()
     const int32_t filterColumn = filterActive() ? filterColumn_.toLong() : -1;
     const int32_t sortColumn = sortMode_ == 1 ? -1 : sortColumn_;
     const QString sql = MakeSQLParamQuery(recordSource_, filterColumn, sortColumn, ascending_);
+    // Until it opens again the list counts nothing it could not read.
+    readFailed_ = true;
     if (!query_) {
         query_ = db_->CreateQueryDef(QString(), sql);
         if (!query_) {
@@ -508,6 +511,7 @@ int32_t SimpleReport::DataSetup()
         reportError("DataSetup", query_->LastError().description);
         return 0;
     }
+    readFailed_ = false;
     if (rs_->RecordCount() > 0) {
         rs_->MoveLast();
         return rs_->RecordCount();
@@ -536,9 +540,15 @@ void SimpleReport::UpdateView(bool rebuild, bool keepPosition)
         count = DataSetup();
     } else if (rs_) {
         if (DbError e = rs_->Requery()) {
+            // The rows shown before are no longer the source's: none stay.
+            readFailed_ = true;
+            firstCached_ = lastCached_ = -1;
+            grid_->setRowCount(0);
+            grid_->Refresh();
             reportError("UpdateView", e.description);
             return;
         }
+        readFailed_ = false;
         if (rs_->RecordCount() >= 1) {
             rs_->MoveLast();
             count = rs_->RecordCount();
@@ -683,13 +693,32 @@ void SimpleReport::onFetchData(int32_t startIndex, int32_t endIndex, int32_t& ca
     const auto [first, last] =
         RowBlockAround(startIndex, endIndex, grid_->RowCount(), grid_->height(), std::max(1, grid_->RowHeight()));
     if (rs_->SetAbsolutePosition(first)) return;
+    const Variant rows(rs_->GetRows(last - first + 1));
+    if (rs_->LastError()) {
+        rowsUnreadable(rs_->LastError().description);
+        return;
+    }
     cachePos = first;
-    block = Variant(rs_->GetRows(last - first + 1));
+    block = rows;
     const VariantArray* got = block.array();
     const int32_t delivered = got && got->dims() == 2 ? got->count(2) : 0;
     firstCached_ = first;
     lastCached_ = first + delivered - 1;
     if (delivered != last - first + 1) Requery();
+}
+
+void SimpleReport::rowsUnreadable(const QString& description)
+{
+    if (readFailed_) return;
+    readFailed_ = true;
+    // The grid is painting or placing its rows: they go once it is done.
+    QTimer::singleShot(0, this, [this, description] {
+        firstCached_ = lastCached_ = -1;
+        grid_->setRowCount(0);
+        grid_->Refresh();
+        reportError("FetchData", description);
+        SelectionChange.raise();
+    });
 }
 
 // ---- columns -------------------------------------------------------------------------------

@@ -171,6 +171,9 @@ public:
     // The value of a field (name or ordinal) in a row (-1: the selected one); Null when none.
     Variant FieldValue(const Variant& field, int32_t row = -1);
     int32_t ItemCount() const { return grid_->RowCount(); }
+    // The rows of the source could not be read (its opening, a requery or a block of rows failed,
+    // after the message that says so): the list shows none, and its count is unknown.
+    bool ReadFailed() const { return readFailed_; }
 
     // ---- columns ------------------------------------------------------------------------
     QString Layout() const;
@@ -238,6 +241,9 @@ protected:
 private:
     void changed(const char* property) { PropertyChanged.raise(QString::fromLatin1(property)); }
     void reportError(const char* procedure, const QString& description) const;
+    // Rows the grid asked for could not be read: once the grid is back at the event loop the
+    // list shows no rows and says why (once), never rows left blank.
+    void rowsUnreadable(const QString& description);
     void layoutParts();
     // loading
     bool OpenView();
@@ -295,6 +301,7 @@ private:
     int32_t firstCached_ = -1, lastCached_ = -1;
     Variant keptKey_ = Variant::null(), keptRow_ = Variant::null(), keptIndex_ = Variant::null();
     bool sortChange_ = false;
+    bool readFailed_ = false;
     bool loadForced_ = false;
     bool translateIcons_ = false, multiSelect_ = false, hoverSelect_ = false, lockUpdate_ = false;
     bool showContextMenu_ = false, showThousands_ = false, caseSensitive_ = false, enableHotKeys_ = true;

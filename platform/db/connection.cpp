@@ -378,6 +378,15 @@ void DbConnection::settleCheck()
     checkResult_ = error;
 }
 
+bool DbConnection::Checking() const { return check_ && !check_->Finished(); }
+
+void DbConnection::WaitForCheck()
+{
+    if (!check_) return;
+    WaitBeside([this] { return !check_ || check_->Finished(); });
+    settleCheck();
+}
+
 void DbConnection::KeepUnwritten()
 {
     check_.reset();

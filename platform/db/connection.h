@@ -88,6 +88,11 @@ public:
     // failed the check, or on which a statement later fails with damage, is kept unwritten
     // (IsReadOnly) until it closes: no write, no journal switch, no log copied into it at close.
     DbError CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked = nullptr);
+    // Whether the check beside the window still runs.
+    bool Checking() const;
+    // Waits for the check beside the window, as a write would (see WaitBeside), and takes its
+    // result: IsReadOnly() and IsDamaged() then tell what it found. At once when none runs.
+    void WaitForCheck();
     // Keeps the file unwritten from now on, as after damage (the user chose to only read it).
     void KeepUnwritten();
     bool KeptUnwritten() const { return gate_ == Gate::Shut; }

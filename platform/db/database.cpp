@@ -101,6 +101,13 @@ DbError Database::CheckBeforeWriting(bool inBackground, std::function<void(const
     return connection_->CheckBeforeWriting(inBackground, std::move(checked));
 }
 
+bool Database::Checking() const { return IsOpen() && connection_->Checking(); }
+
+void Database::WaitForCheck()
+{
+    if (IsOpen()) connection_->WaitForCheck();
+}
+
 void Database::KeepUnwritten()
 {
     if (IsOpen()) connection_->KeepUnwritten();

@@ -70,6 +70,10 @@ public:
     // unwritten until it closes (IsReadOnly): no write, no journal switch, no log copied into
     // it at close; a transaction still open then is rolled back, not committed.
     DbError CheckBeforeWriting(bool inBackground = false, std::function<void(const DbError&)> checked = nullptr);
+    // Whether the check beside the window still runs; WaitForCheck waits for it as a write would
+    // and takes its result, which IsReadOnly() and IsDamaged() then tell.
+    bool Checking() const;
+    void WaitForCheck();
     // Keeps the file unwritten from now on, as if it were damaged (its owner chose to read only).
     void KeepUnwritten();
     // Whether the file was found damaged (at opening, by the check, or by a statement since),

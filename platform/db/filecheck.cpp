@@ -39,6 +39,18 @@ DbError QuickCheckHandle(sqlite3* db)
     return error;
 }
 
+namespace {
+
+std::function<void()>& checkHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetFileCheckHook(std::function<void()> hook) { checkHook() = std::move(hook); }
+
 struct FileCheck::State {
     mutable std::mutex mutex;
     sqlite3* handle = nullptr;   // while the check runs; guarded, for stopping it
@@ -50,7 +62,7 @@ struct FileCheck::State {
 FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done)
     : state_(std::make_shared<State>())
 {
-    thread_ = std::thread([s = state_, open = std::move(open), done = std::move(done)] {
+    thread_ = std::thread([s = state_, open = std::move(open), done = std::move(done), hook = checkHook()] {
         // The check gives way to the window and its reads wherever the processor is busy.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
         DbError error;
@@ -63,6 +75,7 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
             }
             s->handle = db;
         }
+        if (hook) hook();
         if (db) error = QuickCheckHandle(db);
         bool stopped;
         {

@@ -43,4 +43,8 @@ private:
     std::thread thread_;
 };
 
+// Called on a check's thread before it checks, for tests that act while a check still runs:
+// the check goes on once it returns. Null: none.
+void SetFileCheckHook(std::function<void()> hook);
+
 } // namespace tv

@@ -219,10 +219,11 @@ const ResultTable& KeyedRows::block(int row, int* offset, DbError* error)
     *error = {};
     auto it = blocks_.find(index);
     if (it == blocks_.end()) {
-        *error = read({index});
+        read({index});
         it = blocks_.find(index);
     }
     it->second.used = ++clock_;
+    *error = it->second.failed;
     return it->second.rows;
 }
 
@@ -233,7 +234,10 @@ DbError KeyedRows::prefetch(int first, int last)
     if (first > last) return {};
     std::vector<int> missing;
     for (int index = first / kBlockRows; index <= last / kBlockRows; ++index) {
-        if (blocks_.count(index)) continue;
+        if (const auto it = blocks_.find(index); it != blocks_.end()) {
+            if (it->second.failed) return it->second.failed;
+            continue;
+        }
         missing.push_back(index);
         if (int(missing.size()) == kBlocksPerRead) {
             if (DbError e = read(missing)) return e;
@@ -290,6 +294,9 @@ DbError KeyedRows::read(const std::vector<int>& indexes)
         Block& block = blocks_[index];
         block.used = ++clock_;
         block.rows.reset(columns_);
+        // The rows a failed read did not reach are not known to be gone: none are shown.
+        block.failed = error;
+        if (error) continue;
         const int first = index * kBlockRows;
         const int count = std::min(kBlockRows, rowCount() - first);
         for (int i = 0; i < count; ++i) {

@@ -49,7 +49,8 @@ public:
     // The row from `from` on, stepping by `step`, whose key is `key`; -1 when none.
     int findKey(int64_t key, int from, int step) const;
     // The block holding `row`, read when needed, and the row's place in it. A row deleted
-    // since the keys were read comes back with its key and Nulls.
+    // since the keys were read comes back with its key and Nulls. A block whose read failed
+    // (a damaged file) holds no rows and gives its error every time it is asked for.
     const ResultTable& block(int row, int* offset, DbError* error);
     // Reads the blocks of rows `first` to `last` not yet cached, a few blocks to a statement:
     // a page of a list that spans two blocks costs one read.
@@ -61,6 +62,7 @@ private:
     struct Block {
         ResultTable rows;
         uint64_t used = 0;
+        DbError failed;
     };
     KeyedRows(DbConnection& connection, const JetSql& sql, std::vector<Variant> parameters, int columns);
     // Reads the blocks `indexes` (at most kBlocksPerRead) into the cache, evicting the least

@@ -237,6 +237,13 @@ DbError Recordset::load()
         }
         if (empty) table_.clearRows();
         else if (!keyed_ && !error) error = readAll();
+        // Rows whose keys read but that cannot be read themselves (a damaged table, its index
+        // whole) fail the opening, as when the result is read whole: the first block shows it.
+        if (keyed_ && !error && keyed_->rowCount() > 0) {
+            int offset = 0;
+            keyed_->block(0, &offset, &error);
+            if (error) keyed_.reset();
+        }
         // A close while the read was waited for ended it: that, not how it ended, is the news.
         if (closed_ || !connection_->IsOpen()) {
             Close();
@@ -257,7 +264,8 @@ DbError Recordset::load()
             }
             int offset = 0;
             DbError e;
-            storage = keyed_->block(r, &offset, &e).storage(offset, f->ordinal_);
+            const ResultTable& block = keyed_->block(r, &offset, &e);
+            if (offset < block.rowCount()) storage = block.storage(offset, f->ordinal_);
         }
         // Leading Nulls (a date column of files never started) say nothing of the type: the
         // engine finds the first value further down.
@@ -420,13 +428,18 @@ VariantArray Recordset::GetRows(int count)
         ok();
         return out;
     }
-    out.redim(0, FieldCount() - 1, 0, n - 1);
+    // Rows that cannot be read are no rows: none come back, and LastError() says why.
     if (keyed_)
-        if (DbError e = keyed_->prefetch(pos_, pos_ + n - 1)) fail(e);
+        if (DbError e = keyed_->prefetch(pos_, pos_ + n - 1)) {
+            fail(e);
+            return out;
+        }
+    out.redim(0, FieldCount() - 1, 0, n - 1);
+    ok();
     for (int r = 0; r < n; ++r)
         for (int f = 0; f < FieldCount(); ++f) out.at(f, r) = cellValue(pos_ + r, f);
+    if (lastError_) return VariantArray();
     pos_ += n;
-    ok();
     return out;
 }
 

@@ -73,7 +73,8 @@ public:
     DbError SetAbsolutePosition(int position);
 
     // Up to `count` rows from the current one as a (field, row) array, both 0-based; the
-    // current row moves past them. At the end: an empty array.
+    // current row moves past them. At the end: an empty array; so too when they cannot be
+    // read, with LastError() set and the current row kept.
     VariantArray GetRows(int count);
 
     // Moves to the first (next) row, from the start (after the current row), that meets Jet

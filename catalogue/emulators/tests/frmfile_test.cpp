@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -377,6 +378,41 @@ TEST_F(FileWindow, PickedParameterReplacesTheText)
     picked = QStringLiteral("-nobasic");
     Click("cmdParam");
     EXPECT_EQ(Get<QLineEdit>("txtParam")->text(), "-nobasic");
+}
+
+// On a catalogue open for reading only the details are shown, not edited: nothing can be typed
+// or chosen, a note says why, OK writes nothing and renames nothing, and Start still starts.
+TEST_F(FileWindow, CatalogueOpenForReadingOnlyShowsTheDetailsForReading)
+{
+    AddFile(QStringLiteral("GAME.ATR"), 1, QStringLiteral("2,Null,Null,Null,Null,'Memo',Null"));
+    const QStringList before = Row();
+    const QString catalogue = goDB->Name();
+    CloseDB();
+    Database::SetOpenReadOnly(true);
+    const auto writable = qScopeGuard([] { Database::SetOpenReadOnly(false); });
+    DbError e;
+    goDB = Database::Open(catalogue, {}, &e);
+    ASSERT_TRUE(goDB && goDB->IsReadOnly()) << e.description.toStdString();
+    ASSERT_TRUE(f.Form_Load());
+    f.show();
+    const auto* note = Get<QLabel>("lblReadOnly");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ") + catalogue);
+    EXPECT_TRUE(note->isVisible());
+    for (const char* box : {"txtNew", "txtMemo", "txtParam"}) {
+        QTest::keyClicks(Get<QLineEdit>(box), QStringLiteral("X"));
+        EXPECT_FALSE(Get<QLineEdit>(box)->text().endsWith(QLatin1Char('X'))) << box;
+    }
+    for (const char* control : {"cboCategory", "cboModel", "cboOS", "cboVideo", "cboBasic", "cmdParam"})
+        EXPECT_FALSE(Get<QWidget>(control)->isEnabled()) << control;
+    Click("cmdStart");
+    EXPECT_EQ(starts.size(), 1u);
+    Click("cmdOk");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(f.Changed);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Row(), before);
 }
 
 } // namespace

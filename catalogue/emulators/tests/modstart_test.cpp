@@ -6,6 +6,8 @@
 #include "catalogue/emulators/modemulator.h"
 #include "catalogue/emulators/modstart.h"
 #include "catalogue/import/clsfilemanager.h"
+#include "platform/db/backgroundreads.h"
+#include "platform/db/filecheck.h"
 #include "platform/gui/msgbox.h"
 #include "platform/system/process.h"
 #include "standin.h"
@@ -24,6 +26,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <array>
+#include <atomic>
 #include <optional>
 
 // Readable failure output for Qt texts.
@@ -746,6 +749,60 @@ TEST_F(StartFileTest, DocumentTheDesktopCannotOpenSaysWhichSettingToChange)
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(Starts(id), std::make_pair(1, 1));
+}
+
+// A document started while the catalogue is still checked beside the window: its start is
+// recorded only once the check is done. Damage the check finds is the first word the user
+// reads, its notice; the record is then left out without a word, as on any catalogue open for
+// reading only, never refused in the engine's English.
+TEST_F(StartFileTest, StartDuringTheCheckOfADamagedCatalogueGivesTheDamageNoticeFirst)
+{
+    const QString pdf = WriteFile(QStringLiteral("docs/manual.pdf"));
+    const int32_t id = AddRow(pdf, 19);
+    // Damage at the file's end, which the start's own reads do not meet: the history's last page.
+    ASSERT_FALSE(goDB->BeginTrans());
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_FALSE(goDB->Execute(QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Values (%1, 46000)").arg(i)));
+    ASSERT_FALSE(goDB->CommitTrans());
+    const QString path = goDB->Name();
+    CloseDB();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 1024));
+        f.write(QByteArray(1024, '\0'));
+    }
+    const QString opener = MakeProgram(QStringLiteral("bin/xdg-open"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFileInfo(opener).absolutePath().toUtf8() + ':' + oldPath);
+    // The check is held until someone waits for it: then the start is certainly made during it.
+    std::atomic<bool> release{false};
+    SetFileCheckHook([&release] {
+        const QDeadlineTimer guard(20000);   // only against a hang
+        while (!release && !guard.hasExpired()) QThread::msleep(1);
+    });
+    SetBackgroundReads(
+        [&release](const std::function<bool()>& finished) {
+            release = true;
+            while (!finished()) QThread::msleep(1);
+        },
+        60000);
+    SetForegroundCheckLimit(0);
+    const auto restore = qScopeGuard([&oldPath] {
+        qputenv("PATH", oldPath);
+        SetForegroundCheckLimit(8 * 1024 * 1024);
+        SetBackgroundReads(nullptr, 0);
+        SetFileCheckHook(nullptr);
+    });
+    ASSERT_TRUE(ConnectDB(path));
+    ASSERT_TRUE(goDB->Checking());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(Start(id), QStringLiteral("manual.pdf"));
+    EXPECT_EQ(WaitForRecord().mid(1), QStringList{pdf});
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) << boxes[0].toStdString();
+    for (const QString& box : boxes) EXPECT_FALSE(box.contains(QStringLiteral("Cannot update"))) << box.toStdString();
+    EXPECT_TRUE(goDB->IsReadOnly());
 }
 
 TEST_F(StartFileTest, SecondStartWhileBusyDoesNothing)

@@ -1,13 +1,21 @@
 #include "mainwindowtest.h"
 
 #include "catalogue/import/clsfilemanager.h"
+#include "catalogue/import/frmprocess.h"
+#include "platform/db/filecheck.h"
 #include "catalogue/reports/simplereport.h"
 #include "platform/db/database.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace tv;
 
@@ -27,14 +35,7 @@ protected:
     {
         MainFolderTest::SetUp();
         path = dir.filePath(QStringLiteral("cat.MDB"));
-        DbError e;
-        auto db = CreateCatalogue(path, kProgramKey, &e);
-        ASSERT_TRUE(db);
-        ASSERT_FALSE(db->BeginTrans());
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType) Values ('f%1.atr', '/p/f%1.atr', 1)").arg(i)));
-        ASSERT_FALSE(db->CommitTrans());
-        db->Close();
+        writeCatalogue(path);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         const qint64 pages = f.size() / 1024;
@@ -44,9 +45,24 @@ protected:
         before = fileBytes(path);
         writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + path + QStringLiteral("\r\n"));
     }
+    // A catalogue of 3000 files, with `starts` rows of History after them (at the file's end).
+    static void writeCatalogue(const QString& file, int starts = 0)
+    {
+        DbError e;
+        auto db = CreateCatalogue(file, kProgramKey, &e);
+        ASSERT_TRUE(db);
+        ASSERT_FALSE(db->BeginTrans());
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType) Values ('f%1.atr', '/p/f%1.atr', 1)").arg(i)));
+        for (int i = 0; i < starts; ++i)
+            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Values (%1, 46000)").arg(i % 3000 + 1)));
+        ASSERT_FALSE(db->CommitTrans());
+        db->Close();
+    }
     void TearDown() override
     {
         window.reset();
+        SetFileCheckHook(nullptr);
         SetForegroundCheckLimit(8 * 1024 * 1024);
         MainFolderTest::TearDown();
     }
@@ -166,4 +182,109 @@ TEST_F(DamagedCatalogueWindow, CatalogueThatCannotBeWrittenHasNoWriteCommands)
     expectWriteCommands(false);
     EXPECT_FALSE(enabled("mnuCompactDB"));
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 1/1"));
+}
+
+// A list whose rows cannot be read shows none: not blank rows of the keys an intact index still
+// holds (page 2, the root of the files' table, lost), nor a count of 0 for a list that failed to
+// open (pages in the middle lost). The message says so, the list's count is unknown, and
+// nothing is offered to start or to edit.
+TEST_F(DamagedCatalogueWindow, ListWhoseRowsCannotBeReadShowsNoneAndCountsUnknown)
+{
+    const QString rootLost = dir.filePath(QStringLiteral("root.MDB"));
+    writeCatalogue(rootLost);
+    QFile f(rootLost);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(1024));
+    f.write(QByteArray(1024, '\0'));
+    f.close();
+    answer = vbNo;
+    for (const QString& file : {rootLost, path}) {
+        SCOPED_TRACE(file.toStdString());
+        messages.clear();
+        writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + file + QStringLiteral("\r\n"));
+        open();
+        ASSERT_TRUE(goDB);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.join(QLatin1Char('|')).contains(QStringLiteral("Fehler beim Lesen der Datenbank: ")))
+            << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(window->lstMainFiles()->ItemCount(), 0);
+        EXPECT_TRUE(window->CountText().startsWith(QStringLiteral("Dateien: ?/"))) << window->CountText().toStdString();
+        window->lstMainFiles()->setSelectedIndex(0);
+        EXPECT_FALSE(enabled("mnuDetails"));
+        EXPECT_FALSE(window->findChild<QMenu*>(QStringLiteral("mnuStart"))->menuAction()->isEnabled());
+        window.reset();
+        CloseDB();
+    }
+}
+
+// An import asked for while the catalogue is still checked beside the window waits for the
+// check and says so. On a sound catalogue it then adds its file; on a damaged one the damage
+// notice is the first word, then why nothing was added, in German, never the engine's English;
+// the damaged file stays as it was.
+TEST_F(DamagedCatalogueWindow, ImportDuringTheCheckWaitsForItAndTheDamageIsTheFirstWord)
+{
+    const QString sound = dir.filePath(QStringLiteral("sound.MDB"));
+    writeCatalogue(sound);
+    // Damage the window's first reads do not meet, only the check: the history's last page.
+    const QString damaged = dir.filePath(QStringLiteral("history.MDB"));
+    writeCatalogue(damaged, 3000);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 1024));
+        f.write(QByteArray(1024, '\0'));
+    }
+    const QByteArray damagedBytes = fileBytes(damaged);
+    const QString program = dir.filePath(QStringLiteral("NEW.XEX"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xff new");
+    }
+    SetForegroundCheckLimit(0);
+    answer = vbNo;
+    for (const QString& file : {sound, damaged}) {
+        SCOPED_TRACE(file.toStdString());
+        messages.clear();
+        // The check is held until the job window has been seen waiting for it.
+        std::atomic<bool> release{false};
+        SetFileCheckHook([&release] {
+            // Only against a hang when the job never waits where it can be seen.
+            const QDeadlineTimer guard(20000);
+            while (!release && !guard.hasExpired()) QThread::msleep(1);
+        });
+        writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + file + QStringLiteral("\r\n"));
+        open();
+        ASSERT_TRUE(goDB);
+        ASSERT_TRUE(goDB->Checking());
+        QStringList seen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            // The first text the job shows, once it has begun.
+            auto* job = qobject_cast<frmProcess*>(QApplication::activeModalWidget());
+            if (!job || job->ProcessText().isEmpty() || !seen.isEmpty()) return;
+            seen << job->ProcessText();
+            release = true;
+        });
+        look.start(5);
+        JobCloser closer;
+        window->RunProcess(frmProcess::actAddFile, program);
+        look.stop();
+        release = true;
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.first(), QStringLiteral("Warten auf die Prüfung der Datenbank..."));
+        for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("Cannot update"))) << m.toStdString();
+        if (file == sound) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(window->lstMainFiles()->ItemCount(), 1);   // the new files
+        } else {
+            ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + damaged)) << messages[0].toStdString();
+            EXPECT_EQ(messages[1], QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ")
+                                       + damaged + QStringLiteral("\r\n\r\nHinzugefügte Dateien: 0"));
+        }
+        window.reset();
+        CloseDB();
+    }
+    EXPECT_TRUE(fileBytes(damaged) == damagedBytes) << "the damaged catalogue was written to";
 }

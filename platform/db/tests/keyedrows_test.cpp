@@ -1,6 +1,9 @@
 // Results read by key: blocks of rows read as they are wanted, and the cases that read a
 // result whole instead. The other recordset tests run in both ways (see dbfixture.h).
 #include "dbfixture.h"
+
+#include <QFile>
+#include <QScopeGuard>
 #include "platform/db/keyedrows.h"
 #include "platform/db/keyselect.h"
 #include "platform/db/keysort.h"
@@ -290,6 +293,64 @@ TEST_F(KeyedReading, KeysComeFromAnIndexThatHoldsWhatTheyNeed)
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(), 150);
     EXPECT_EQ(rs->Fields(1).Value(), Variant(QStringLiteral("F701.ATR")));
+}
+
+// A table whose pages are lost while its index is whole gives keys without rows: they are never
+// handed out as rows of Nulls. With its root page lost no row reads and the result does not
+// open; with a page further down lost the rows read up to it come, and then no rows and the
+// reason why.
+TEST(KeyedRowsOfADamagedTable, RowsThatCannotBeReadAreNoRows)
+{
+    SetKeyedRowsThreshold(0);
+    const auto reset = qScopeGuard([] { SetKeyedRowsThreshold(kKeyedRowsDefault); });
+    QTemporaryDir dir;
+    for (const bool rootLost : {true, false}) {
+        SCOPED_TRACE(rootLost ? "root page lost" : "a leaf lost");
+        const QString path = dir.filePath(rootLost ? QStringLiteral("root.MDB") : QStringLiteral("leaf.MDB"));
+        DbError e;
+        {
+            auto db = Database::Create(path, "k", &e);
+            ASSERT_TRUE(db);
+            ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE Files (ID INTEGER PRIMARY KEY, tFile VARCHAR(255), tPad VARCHAR(255))")));
+            ASSERT_FALSE(db->BeginTrans());
+            for (int i = 1; i <= 3000; ++i)
+                ASSERT_FALSE(db->Execute(QStringLiteral("INSERT INTO Files VALUES (%1, 'F%2', '%3')")
+                                             .arg(i).arg(i, 4, 10, QLatin1Char('0')).arg(QString(200, QLatin1Char('x')))));
+            ASSERT_FALSE(db->CommitTrans());
+            // Made after the rows, the index's pages follow the table's.
+            ASSERT_FALSE(db->Execute(QStringLiteral("CREATE INDEX Files_Name ON Files (tFile)")));
+            db->Close();
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(rootLost ? 1024 : f.size() / 1024 / 4 * 1024));
+        f.write(QByteArray(1024, '\0'));
+        f.close();
+        auto db = Database::Open(path, "k", &e);
+        ASSERT_TRUE(db) << e.description.toStdString();
+        auto rs = db->OpenRecordset(QStringLiteral("Select ID, tFile From Files order by tFile"));
+        if (rootLost) {
+            EXPECT_FALSE(rs) << rs->RecordCount() << " rows";
+            EXPECT_TRUE(db->IsDamaged());
+            continue;
+        }
+        ASSERT_TRUE(rs) << db->LastError().description.toStdString();
+        ASSERT_EQ(rs->RecordCount(), 3000);
+        int read = 0;
+        while (!rs->IsEOF()) {
+            const VariantArray rows = rs->GetRows(100);
+            if (rs->LastError()) {
+                EXPECT_EQ(rows.dims(), 0);
+                break;
+            }
+            for (int r = 0; r < rows.count(2); ++r) ASSERT_FALSE(rows.at(1, r).isNull()) << "row " << read + r;
+            read += rows.count(2);
+        }
+        EXPECT_TRUE(rs->LastError());
+        EXPECT_TRUE(db->IsDamaged());
+        EXPECT_GT(read, 0);
+        EXPECT_LT(read, 3000);
+    }
 }
 
 // A list sorted by one column that no index orders has its keys sorted apart from the engine:
