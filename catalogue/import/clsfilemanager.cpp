@@ -33,6 +33,7 @@ void clsFileManager::InitSearch()
     lArchivesNotUnpacked = 0;
     mtPartArchive.clear();
     mbStopped = false;
+    mbStoppedInNested = false;
     mArchiveRows.clear();
 }
 
@@ -402,6 +403,10 @@ void clsFileManager::DropPartArchive()
     std::vector<qint32> ids;
     ids.swap(mArchiveRows);
     if (archive.isEmpty() || !goDB || ids.empty()) return;
+    if (mbStopped && !WriteFailed() && !mbStoppedInNested && HoldsNoArchive(archive)) {
+        Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil aufgenommen, der nächste Import ergänzt es: ")) + archive, -1);
+        return;
+    }
     // Only the rows this job added: members catalogued by an earlier import, or by another
     // program meanwhile, stay. Numbers are listed in the statement, a share at a time.
     qint32 rows = 0;

@@ -144,10 +144,13 @@ public:
     static constexpr int kBatchRows = 1000;
     void CommitBatch();
     // After a failed write or a stop: removes the rows this job added of the archive it was in
-    // the middle of. A catalogue holding part of an archive counts it as present, and the next
-    // import would never add the rest; without them it adds the archive whole. The rows removed
-    // are no longer counted as added (after a failed write they count as not added); the log
-    // says so, or that the archive stays in part when they cannot be removed.
+    // the middle of, so that the next import adds the archive whole. The rows removed are no
+    // longer counted as added (after a failed write they count as not added); the log says
+    // so, or that the archive stays in part when they cannot be removed.
+    // A stop the user asked for among the members of an archive that holds no archive keeps
+    // them: the next import finds the members it lacks by the archive's listing and adds
+    // them, and the stop does not wait for tens of thousands of rows to be deleted again.
+    // What such an archive lacks is said in the log.
     void DropPartArchive();
 
 Q_SIGNALS:
@@ -235,6 +238,11 @@ private:
     // that cannot be listed. The members of archives inside it are not counted: only unpacking
     // them would tell.
     bool ArchiveIncomplete(const QString& filePath, const QString& chain);
+    // Whether a member chain runs through an archive inside the outermost one.
+    static bool ChainHasArchive(const QString& chain);
+    // Whether the archive's listing names no archive among its members; false when it cannot
+    // be listed.
+    bool HoldsNoArchive(const QString& archivePath) const;
     // The member chains of the rows whose path is `archivePath`; empty with `error` set when
     // they cannot be read.
     QSet<QString> CataloguedMembers(const QString& archivePath, QString* error);
@@ -247,6 +255,7 @@ private:
     QString mtArchivePath;  // outermost archive being imported, "" for a plain file
     QString mtPartArchive;  // outermost archive being imported when a write failed or the job stopped
     bool mbStopped = false;  // BetweenMembers said stop
+    bool mbStoppedInNested = false;  // the stop came inside an archive within the outermost one
     // The rows the current job added of the outermost archive being imported (their IDs).
     std::vector<qint32> mArchiveRows;
     QString mtUnpackPath;   // member chain being handled, "" for a plain file

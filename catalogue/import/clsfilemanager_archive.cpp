@@ -392,6 +392,7 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
     case UnpackRun::Stopped:
         // Nothing more is unpacked or added; an archive this one lies in is taken out again.
         mbStopped = true;
+        mbStoppedInNested = mbStoppedInNested || !mtUnpackPath.isEmpty();
         if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
         return false;
     case UnpackRun::NotStarted:
@@ -458,6 +459,7 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
         // and a stop takes effect at the next member.
         if (BetweenMembers && !BetweenMembers(mtArchivePath + QLatin1Char('\\') + memberChain)) {
             mbStopped = true;
+            mbStoppedInNested = mbStoppedInNested || ChainHasArchive(chain);
             if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
             break;
         }
@@ -487,6 +489,17 @@ QSet<QString> clsFileManager::CataloguedMembers(const QString& archivePath, QStr
     for (; rows && !rows->IsEOF(); rows->MoveNext()) chains.insert(rows->Fields(0).Value().text());
     if (failure) *error = failure.description;
     return chains;
+}
+
+bool clsFileManager::ChainHasArchive(const QString& chain)
+{
+    const QStringList levels = chain.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return std::any_of(levels.begin(), levels.end(), [](const QString& level) { return IsArchiveName(level.toUpper()); });
+}
+
+bool clsFileManager::HoldsNoArchive(const QString& archivePath) const
+{
+    return ListsAnArchive(archivePath, lUnpackTimeoutMs) == std::optional<bool>(false);
 }
 
 bool clsFileManager::ArchiveIncomplete(const QString& filePath, const QString& chain)

@@ -269,6 +269,25 @@ std::optional<qint64> ZipDirectorySize(const QString& archivePath)
     return read ? std::optional<qint64>(total) : std::nullopt;
 }
 
+std::optional<bool> ListsAnArchive(const QString& archivePath, int timeoutMs)
+{
+    if (FileExtension(archivePath) == QLatin1String("ZIP")) {
+        bool found = false;
+        if (WalkZipDirectory(archivePath, [&found](const char*, const QByteArray& name) {
+                // The extensions are ASCII: the name's own bytes tell, whatever its code page.
+                const qsizetype dot = name.lastIndexOf('.');
+                found = dot >= 0 && IsArchiveExtension(QString::fromLatin1(name.mid(dot + 1)).toUpper());
+                return !found;
+            }) || found)
+            return found;
+    }
+    const std::optional<QStringList> listed = ListMemberFiles(archivePath, timeoutMs);
+    if (!listed) return std::nullopt;
+    return std::any_of(listed->begin(), listed->end(), [](const QString& member) {
+        return IsArchiveName(member.section(QLatin1Char('/'), -1).toUpper());
+    });
+}
+
 std::optional<QStringList> ListMemberFiles(const QString& archivePath, int timeoutMs)
 {
     QStringList files;

@@ -53,6 +53,9 @@ std::optional<qint64> ZipDirectorySize(const QString& archivePath);
 // read here; other archives are listed by their unpacker. Empty when the archive cannot be
 // listed within `timeoutMs`.
 std::optional<QStringList> ListMemberFiles(const QString& archivePath, int timeoutMs);
+// Whether the archive's listing names an archive among its members (by its extension); none
+// when it cannot be listed. A ZIP's own directory is read without its names decoded.
+std::optional<bool> ListsAnArchive(const QString& archivePath, int timeoutMs);
 
 // Whether the archive's members are encrypted (or its list is), so that it cannot be unpacked
 // without a password, as 7za lists it; false when that cannot be told (unrar-free does not

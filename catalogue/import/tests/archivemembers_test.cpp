@@ -69,7 +69,7 @@ TEST(ArchiveMembers, LookupOfAMemberUsesAnIndexInNewAndOlderCatalogues)
     EXPECT_TRUE(hasIndex(*goDB));
 }
 
-TEST(ArchiveMembers, CancelStopsBetweenMembersAndTheNextImportAddsTheArchiveWhole)
+TEST(ArchiveMembers, CancelStopsBetweenMembersAndTheNextImportAddsTheRest)
 {
     test::AppFolder app;
     const QString root = app.path(QStringLiteral("in"));
@@ -102,17 +102,22 @@ TEST(ArchiveMembers, CancelStopsBetweenMembersAndTheNextImportAddsTheArchiveWhol
     EXPECT_LT(addedWhenClicked, members);
     // While it went through the members, the window named the one it was at.
     EXPECT_TRUE(shownWhenClicked.startsWith(root + QStringLiteral("/B.ZIP\\M"))) << shownWhenClicked.toStdString();
-    // The archive is not left in part: its rows are taken out again, and the log says so.
-    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1"));
-    EXPECT_EQ(Count("Select Count(*) From MainFiles"), 1);
-    EXPECT_TRUE(LogRows(*job).contains(
-        QStringLiteral("Archiv nicht vollständig aufgenommen, seine Dateien wurden wieder entfernt: ") + root +
-        QStringLiteral("/B.ZIP")));
+    // The stop does not wait for the members added so far to be taken out again: they stay,
+    // counted as what the catalogue holds, and the log names the archive as held in part.
+    const int kept = Count("Select Count(*) From MainFiles where tUnpackPath is not null");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, members);
+    EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(kept + 1));
+    EXPECT_EQ(Count("Select Count(*) From MainFiles"), kept + 1);
+    EXPECT_TRUE(LogRows(*job).contains(QStringLiteral("Archiv nur zum Teil aufgenommen, der nächste Import ergänzt es: ") + root +
+                                       QStringLiteral("/B.ZIP")));
 
+    // The next import adds the rest, each member once.
     auto again = test::LoadedJob(fm, frmProcess::actAddFolder, root);
     again->Form_Activate();
-    EXPECT_EQ(again->StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(members));
+    EXPECT_EQ(again->StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(members - kept));
     EXPECT_EQ(Count("Select Count(*) From MainFiles where tUnpackPath is not null"), members);
+    EXPECT_EQ(Count("Select Count(*) From (Select Distinct tUnpackPath From MainFiles where tUnpackPath is not null)"), members);
     EXPECT_EQ(app.boxes, QStringList());
 }
 
