@@ -40,18 +40,18 @@
 //
 // The window reads as the program does: large reads run on its second connection while the
 // window goes on painting. While each step runs, a timer of 2 ms records the longest time the
-// window's event loop did not run (the longest stall), and a thread hands the window system a
-// key event every 5 ms and notes the longest any waited until it was handled (input held):
-// the window holds the user's input while it waits for a read, which the timer does not see.
-// Both run from the start of the step until its list painted and the events it left were
-// handled. Every step runs once before the runs are timed, the window alone; the peak
+// window's event loop did not run (the longest stall), and a thread types into the window's
+// own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
+// the longest time a key waited from its arrival until the box showed it (typing held): the
+// window holds what is typed while it waits for a read, which the timer does not see. Both
+// run from the start of the step until its list painted and every key typed showed. Every step runs once before the runs are timed, the window alone; the peak
 // resident memory is taken then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
 // second or holds a step under a tenth of one, and for the page-downs and End):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
-//   figure <step>_longest_stall <seconds>    figure <step>_input_held <seconds>
+//   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
 
 #include "benchcatalogue.h"
@@ -84,6 +84,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <qdrawutil.h>
 #include <QRegularExpression>
@@ -378,54 +379,86 @@ QVariant plain(const Variant& v, bool declaredText)
     }
 }
 
-// The longest time an input event waited between its arrival and its handling: a thread hands
-// the window system a key event for a window of its own every few milliseconds, as a user's
-// keys arrive, and the window notes how long each waited. Input the main window holds back
-// during a read waits with it; so does input that arrives while the thread is busy.
-class InputWatch : public QWindow {
+// The longest time a key typed into the window's own search box waited until it showed there:
+// a thread hands the window system, for the window, a letter and its Backspace every few
+// milliseconds, as a user types into the box that has the focus, and the box notes for each
+// key the time from its arrival until the box painted after taking it. A key the window holds
+// back during a read waits with it; so does a key that arrives while the window is busy. The
+// Backspace takes the letter back: the step's search is the one it makes.
+class TypingWatch : public QObject {
 public:
-    InputWatch()
+    TypingWatch()
     {
-        resize(1, 1);
-        create();
         // The keyboard device is made at its first use, as a child of the application: here,
         // not in the thread.
         QInputDevice::primaryKeyboard();
         clock_.start();
     }
-    ~InputWatch() override { stopThread(); }
+    ~TypingWatch() override { stopThread(); }
+    void watch(QWidget* window, QLineEdit* box)
+    {
+        window_ = window->windowHandle();
+        box_ = box;
+        box->installEventFilter(this);
+    }
+    // The box gets the focus (and the list that loses it paints) before the step starts.
+    void prepare()
+    {
+        if (box_->hasFocus() || QApplication::focusWidget() == box_) return;
+        box_->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
     void start()
     {
         longest_ = 0;
-        sent_ = handled_ = 0;
+        sent_ = 0;
+        shown_ = 0;
+        waiting_.clear();
         running_ = true;
         thread_ = std::thread([this] {
             while (running_) {
-                ++sent_;
-                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                    this, ulong(clock_.elapsed()), QEvent::KeyRelease, Qt::Key_F35, Qt::NoModifier);
+                // The letter and its Backspace arrive together: a search the pause after
+                // typing starts never finds the letter in the box.
+                const ulong at = ulong(clock_.elapsed());
+                for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Backspace, QString()}}) {
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window_, at, QEvent::KeyPress, key, Qt::NoModifier, text);
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window_, at, QEvent::KeyRelease, key, Qt::NoModifier, text);
+                }
+                sent_ += 2;
                 std::this_thread::sleep_for(std::chrono::milliseconds(kEveryMs));
             }
         });
     }
-    // Stops sending and handles what is still on its way.
+    // Stops typing and waits until every key typed showed in the box.
     double stop()
     {
         stopThread();
         QElapsedTimer t;
         t.start();
-        while (handled_ < sent_ && t.elapsed() < 10000) QApplication::processEvents();
+        while (shown_ < sent_ && t.elapsed() < 10000) QApplication::processEvents();
+        if (shown_ < sent_) {
+            std::fprintf(stderr, "typing: %d of %d keys showed in the search box\n", shown_, int(sent_));
+            std::exit(1);
+        }
         return longest_;
     }
 
 protected:
-    bool event(QEvent* e) override
+    bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyRelease) return QWindow::event(e);
-        const auto* key = static_cast<QKeyEvent*>(e);
-        longest_ = std::max(longest_, double(clock_.elapsed() - qint64(key->timestamp())) / 1000.0);
-        ++handled_;
-        return true;
+        // A key the box takes now (not one a wait holds back) shows with the box's next paint.
+        if (e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->key() == Qt::Key_X || key->key() == Qt::Key_Backspace) waiting_.push_back(qint64(key->timestamp()));
+        } else if (e->type() == QEvent::Paint && !waiting_.empty()) {
+            const qint64 now = clock_.elapsed();
+            for (const qint64 at : waiting_) longest_ = std::max(longest_, double(now - at) / 1000.0);
+            shown_ += int(waiting_.size());
+            waiting_.clear();
+        }
+        return false;
     }
 
 private:
@@ -436,10 +469,13 @@ private:
         if (thread_.joinable()) thread_.join();
     }
     QElapsedTimer clock_;
+    QWindow* window_ = nullptr;
+    QLineEdit* box_ = nullptr;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> sent_{0};
-    int handled_ = 0;
+    int shown_ = 0;
+    std::vector<qint64> waiting_;  // the arrival of each key the box took and has not painted yet
     double longest_ = 0;
 };
 
@@ -475,6 +511,7 @@ public:
         settle();
         files_.watch(window_->lstMainFiles());
         drill_.watch(window_->lstMain());
+        typing_.watch(window_.get(), window_->searchPane()->cboSearch(1)->lineEdit());
     }
     ~Bench() { SetRecordsetQueryHook(nullptr); }
 
@@ -509,7 +546,7 @@ public:
 
 private:
     struct Timing {
-        double seconds, stall, held;
+        double seconds, stall, typing;
     };
     // A step: `prepare` sets the window up, untimed (the reference reads what the window read
     // then, untimed as well, so that both find their caches alike); `act` is what the user
@@ -551,8 +588,9 @@ private:
     // watches run on until the events the step left are handled.
     Timing timeStep(PaintWatch& watch, const std::function<void()>& step)
     {
+        typing_.prepare();
         const int mark = watch.paints;
-        input_.start();
+        typing_.start();
         stalls_.start();
         QElapsedTimer t;
         t.start();
@@ -561,7 +599,7 @@ private:
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         settle();
         const double stall = stalls_.stop();
-        return {seconds, stall, input_.stop()};
+        return {seconds, stall, typing_.stop()};
     }
 
     [[noreturn]] static void failed(RawReference& raw, const QString& sql)
@@ -701,7 +739,7 @@ private:
             report(name, medianOf(timings[s], &Timing::seconds), median(references[s]));
             if (whole_) report(name, medianOf(timings[s], &Timing::seconds), median(wholes[s]), "whole_reference");
             std::printf("figure %s_longest_stall %.6f\n", name, medianOf(timings[s], &Timing::stall));
-            std::printf("figure %s_input_held %.6f\n", name, medianOf(timings[s], &Timing::held));
+            std::printf("figure %s_typing_held %.6f\n", name, medianOf(timings[s], &Timing::typing));
         }
         std::fflush(stdout);
     }
@@ -977,10 +1015,10 @@ private:
             fail("End selected row " + std::to_string(list->SelectedIndex()) + " of " + std::to_string(list->ItemCount()));
         report("page_down_100", medianOf(pages, &Timing::seconds), median(pagesReference));
         std::printf("figure page_down_100_longest_stall %.6f\n", medianOf(pages, &Timing::stall));
-        std::printf("figure page_down_100_input_held %.6f\n", medianOf(pages, &Timing::held));
+        std::printf("figure page_down_100_typing_held %.6f\n", medianOf(pages, &Timing::typing));
         report("end", medianOf(ends, &Timing::seconds), median(endsReference));
         std::printf("figure end_longest_stall %.6f\n", medianOf(ends, &Timing::stall));
-        std::printf("figure end_input_held %.6f\n", medianOf(ends, &Timing::held));
+        std::printf("figure end_typing_held %.6f\n", medianOf(ends, &Timing::typing));
     }
 
     QString catalogue_, empty_;
@@ -990,7 +1028,7 @@ private:
     std::unique_ptr<frmMain> window_;
     PaintWatch files_, drill_;
     StallWatch stalls_;
-    InputWatch input_;
+    TypingWatch typing_;
     ReferenceWindow reference_;
     // The rows the reference's list read last: a block of a keyed result.
     struct Block {
