@@ -80,6 +80,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -169,6 +170,17 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// A step with a second reference, the plain table scan: the ratio is taken against the faster.
+void reportWithScan(const char* name, double window, double reference, double scan)
+{
+    std::printf("figure %s %.6f\n", name, window);
+    std::printf("figure %s_reference %.6f\n", name, reference);
+    std::printf("figure %s_scan_reference %.6f\n", name, scan);
+    const double faster = std::min(reference, scan);
+    std::printf("ratio %s %.3f\n", name, faster > 0 ? window / faster : 0.0);
+    std::fflush(stdout);
 }
 
 void report(const char* name, double window, double reference, const char* referenceName = "reference")
@@ -395,11 +407,13 @@ public:
         clock_.start();
     }
     ~TypingWatch() override { stopThread(); }
-    void watch(QWidget* window, QLineEdit* box)
+    // An editable combo box takes the keys and hands them to its line edit, which paints them.
+    void watch(QWidget* window, QComboBox* box)
     {
         window_ = window->windowHandle();
         box_ = box;
         box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
     }
     // The box gets the focus (and the list that loses it paints) before the step starts.
     void prepare()
@@ -446,13 +460,13 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
         // A key the box takes now (not one a wait holds back) shows with the box's next paint.
-        if (e->type() == QEvent::KeyPress) {
+        if (e->type() == QEvent::KeyPress && receiver == box_) {
             const auto* key = static_cast<QKeyEvent*>(e);
             if (key->key() == Qt::Key_X || key->key() == Qt::Key_Backspace) waiting_.push_back(qint64(key->timestamp()));
-        } else if (e->type() == QEvent::Paint && !waiting_.empty()) {
+        } else if (e->type() == QEvent::Paint && receiver == box_->lineEdit() && !waiting_.empty()) {
             const qint64 now = clock_.elapsed();
             for (const qint64 at : waiting_) longest_ = std::max(longest_, double(now - at) / 1000.0);
             shown_ += int(waiting_.size());
@@ -470,7 +484,7 @@ private:
     }
     QElapsedTimer clock_;
     QWindow* window_ = nullptr;
-    QLineEdit* box_ = nullptr;
+    QComboBox* box_ = nullptr;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> sent_{0};
@@ -511,7 +525,7 @@ public:
         settle();
         files_.watch(window_->lstMainFiles());
         drill_.watch(window_->lstMain());
-        typing_.watch(window_.get(), window_->searchPane()->cboSearch(1)->lineEdit());
+        typing_.watch(window_.get(), window_->searchPane()->cboSearch(1));
     }
     ~Bench() { SetRecordsetQueryHook(nullptr); }
 
@@ -544,6 +558,36 @@ public:
         std::printf("figure peak_resident_mb %.0f\n", peak_);
     }
 
+    // The first opening of a catalogue written before the indexes of kAddedIndexes (`older`,
+    // copied afresh): from the opening until a write got through, which waits for the check
+    // and the indexes, with the longest stall of the window meanwhile and the growth of the
+    // file with its log.
+    void olderOpening(const QString& older)
+    {
+        const QString copy = QFileInfo(catalogue_).absolutePath() + QStringLiteral("/mainwindow_bench_opening.MDB");
+        for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
+        if (!QFile::copy(older, copy)) fail("cannot copy the older catalogue");
+        auto bytes = [&copy] { return QFileInfo(copy).size() + QFileInfo(copy + QStringLiteral("-wal")).size(); };
+        const qint64 before = bytes();
+        stalls_.start();
+        QElapsedTimer t;
+        t.start();
+        window_->OpenDatabaseFile(copy);
+        if (!goDB || goDB->Name() != copy) fail("the older catalogue did not open");
+        const double opened = double(t.nsecsElapsed()) / 1e9;
+        if (goDB->Execute(QStringLiteral("Delete * From Category Where ID = -1"))) fail("the older catalogue took no write");
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const double stall = stalls_.stop();
+        const qint64 grown = bytes() - before;
+        window_->OpenDatabaseFile(empty_);
+        std::printf("figure older_catalogue_open %.6f\n", opened);
+        std::printf("figure older_catalogue_indexes_built %.6f\n", seconds);
+        std::printf("figure older_catalogue_longest_stall %.6f\n", stall);
+        std::printf("figure older_catalogue_growth_mb %.1f\n", double(grown) / 1e6);
+        std::fflush(stdout);
+        for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
+    }
+
 private:
     struct Timing {
         double seconds, stall, typing;
@@ -559,6 +603,7 @@ private:
         std::function<vantile::ListView*()> grid;  // the list the step paints
         bool opens = false;                        // the step opens the catalogue
         std::function<void()> check;               // after the first run: did the step do its work?
+        bool scans = false;                        // it narrows the file list: a plain table scan is a second reference
     };
     // Steps taken one after the other in each run (the views each start from the one before).
     struct Group {
@@ -683,6 +728,24 @@ private:
         return double(t.nsecsElapsed()) / 1e9;
     }
 
+    // The plainest way to narrow the file list: one scan of the table, every row that passes
+    // the step's conditions read whole and sorted by the engine, the first screen painted.
+    double scanReference(const std::vector<Query>& queries, const Surface& surface)
+    {
+        static const QRegularExpression table(QStringLiteral("\\bMainFiles as F\\b"));
+        QElapsedTimer t;
+        t.start();
+        std::vector<RawTable> tables(queries.size());
+        size_t largest = 0;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            const QString sql = QString(queries[q].sql).replace(table, QStringLiteral("MainFiles as F NOT INDEXED"));
+            if (!raw_.run(sql, queries[q].parameters, tables[q])) failed(raw_, sql);
+            if (tables[q].rows() > tables[largest].rows()) largest = q;
+        }
+        if (!tables.empty()) paintRows(tables[largest], surface, 0, tables[largest].rows());
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
     // The list's header and visible columns, each painted from the result's column of the same
     // name, and put on the screen with the number of rows read.
     void paintRows(const RawTable& table, const Surface& surface, int firstRow, int rows)
@@ -694,7 +757,7 @@ private:
     void runGroup(const Group& g, int runs)
     {
         std::vector<std::vector<Timing>> timings(g.steps.size());
-        std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size());
+        std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size()), scans(g.steps.size());
         // What the window read in each step, and the list it showed, by the parity of the run
         // (a sort changes its direction every run): a reference that goes first takes them
         // from the window's run two before.
@@ -714,6 +777,7 @@ private:
                 const bool referenceFirst = (i / 2) % 2 == 1;
                 if (referenceFirst) {
                     references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens));
+                    if (step.scans) scans[s].push_back(scanReference(last.queries, last.surface));
                     settle();  // what the reference left for the event loop is not the window's work
                 }
                 gQueries.clear();
@@ -727,6 +791,7 @@ private:
                 last = {gQueries, surfaceOf(step.grid())};
                 std::vector<int> rowCounts;
                 references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens, &rowCounts));
+                if (step.scans) scans[s].push_back(scanReference(last.queries, last.surface));
                 // The list's rows come from one of the queries: the reference read as many.
                 const int shown = step.grid()->RowCount();
                 if (i == 0 && std::find(rowCounts.begin(), rowCounts.end(), shown) == rowCounts.end())
@@ -736,7 +801,10 @@ private:
         if (g.after) g.after();
         for (size_t s = 0; s < g.steps.size(); ++s) {
             const char* name = g.steps[s].name.c_str();
-            report(name, medianOf(timings[s], &Timing::seconds), median(references[s]));
+            if (g.steps[s].scans)
+                reportWithScan(name, medianOf(timings[s], &Timing::seconds), median(references[s]), median(scans[s]));
+            else
+                report(name, medianOf(timings[s], &Timing::seconds), median(references[s]));
             if (whole_) report(name, medianOf(timings[s], &Timing::seconds), median(wholes[s]), "whole_reference");
             std::printf("figure %s_longest_stall %.6f\n", name, medianOf(timings[s], &Timing::stall));
             std::printf("figure %s_typing_held %.6f\n", name, medianOf(timings[s], &Timing::typing));
@@ -824,7 +892,7 @@ private:
                              },
                              [this] { return filesGrid(); }, false, [this, name] {
                                  std::printf("figure %s_rows %d\n", name, window_->lstMainFiles()->ItemCount());
-                             }});
+                             }, true});
         };
         search("search_after_pause", 1, QStringLiteral("dash"));
         search("search_path_after_pause", 2, QStringLiteral("/Q/"));
@@ -876,7 +944,7 @@ private:
                                  if (window_->lvFilter()->Key(window_->lvFilter()->CurrentRow()) != key)
                                      fail(name + ": not chosen");
                                  std::printf("figure %s_rows %d\n", name.c_str(), window_->lstMainFiles()->ItemCount());
-                             }});
+                             }, true});
         }
         if (steps.size() < 2) fail("the filter pane has no selections");
         return steps;
@@ -1039,6 +1107,33 @@ private:
     double peak_ = 0;
 };
 
+// The catalogue as an older version wrote it: without the indexes of kAddedIndexes, its free
+// pages given back. Built once and kept beside the catalogue.
+QString olderCatalogue(const QString& catalogue)
+{
+    QString older = catalogue;
+    older.replace(QStringLiteral(".MDB"), QStringLiteral("_older.MDB"));
+    if (QFile::exists(older)) return older;
+    const QString part = older + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(catalogue, part)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(catalogue));
+        std::exit(1);
+    }
+    DbError e;
+    auto db = Database::Open(part, kProgramKey, &e);
+    if (!db) check(e, "open the older copy");
+    for (const char* sql : kAddedIndexes)
+        check(db->Execute(QStringLiteral("DROP INDEX ") + QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5)), "drop");
+    check(db->Execute(QStringLiteral("VACUUM")), "vacuum");
+    db->Close();
+    if (!QFile::rename(part, older)) {
+        std::fprintf(stderr, "cannot keep the older catalogue as %s\n", qPrintable(older));
+        std::exit(1);
+    }
+    return older;
+}
+
 // The engine's quick check of every page, which a catalogue passes before anything is written
 // to it (the window runs it beside the list above the foreground limit): median of three, each
 // on a new connection, the key derived before the clock starts.
@@ -1113,6 +1208,7 @@ int main(int argc, char** argv)
         // Five runs at every size: a shared machine's moments of load move a median of three.
         Bench bench(catalogue, empty, raw, 5);
         bench.run();
+        bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
     printCheckCost(catalogue);
