@@ -569,6 +569,9 @@ public:
         if (!QFile::copy(older, copy)) fail("cannot copy the older catalogue");
         auto bytes = [&copy] { return QFileInfo(copy).size() + QFileInfo(copy + QStringLiteral("-wal")).size(); };
         const qint64 before = bytes();
+        // The catalogue open before, whose check may still run, is closed apart.
+        window_->OpenDatabaseFile(empty_);
+        settle();
         stalls_.start();
         QElapsedTimer t;
         t.start();
@@ -584,6 +587,8 @@ public:
         std::printf("figure older_catalogue_indexes_built %.6f\n", seconds);
         std::printf("figure older_catalogue_longest_stall %.6f\n", stall);
         std::printf("figure older_catalogue_growth_mb %.1f\n", double(grown) / 1e6);
+        // Closed, its log copied into it.
+        std::printf("figure older_catalogue_file_growth_mb %.1f\n", double(bytes() - before) / 1e6);
         std::fflush(stdout);
         for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
     }

@@ -332,7 +332,7 @@ bool ConnectDB(const QString& path)
         if (!indexes.statements.isEmpty())
             indexes.progress = [path](int step, int steps) {
                 if (goDB && goDB->Name() == path)
-                    showCatalogueWork(Translate(QStringLiteral("Neue Indizes der Datenbank werden angelegt (@1); "
+                    showCatalogueWork(Translate(QStringLiteral("Neue Indizes werden angelegt (@1); "
                                                                "Änderungen warten so lange"),
                                                 QStringLiteral("%1/%2").arg(step).arg(steps)));
             };

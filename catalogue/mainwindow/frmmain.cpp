@@ -105,10 +105,12 @@ void frmMain::BuildStatusBar()
     statusBar()->addWidget(sumList_);
     statusBar()->addWidget(info_, 1);
     // What the catalogue's work beside the window does, while it runs.
+    // While shown, it shares the rest of the bar with the information.
     work_ = new StatusPanel(QString(), statusBar());
     work_->setObjectName(QStringLiteral("lblCatalogueWork"));
+    work_->setMinimumWidth(160);
     work_->hide();
-    statusBar()->addWidget(work_);
+    statusBar()->addWidget(work_, 1);
 }
 
 namespace {

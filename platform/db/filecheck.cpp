@@ -118,7 +118,12 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
                 });
                 if (error) break;
             }
-            if (going && writer) sqlite3_close_v2(writer);
+            // The log the writes filled is copied into the file here, as far as the reads
+            // beside it let it, not by the owner's first write on its own thread.
+            if (going && writer) {
+                sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                sqlite3_close_v2(writer);
+            }
         }
         {
             std::lock_guard lock(s->mutex);

@@ -799,7 +799,7 @@ TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesW
     ASSERT_TRUE(ConnectDB(path));
     // The window goes on: the event loop brings the news of the first index, still held.
     ASSERT_TRUE(serveUntil([&] { return !shown.isEmpty(); }));
-    const QString first = QStringLiteral("Neue Indizes der Datenbank werden angelegt (1/6); Änderungen warten so lange");
+    const QString first = QStringLiteral("Neue Indizes werden angelegt (1/6); Änderungen warten so lange");
     EXPECT_EQ(shown, QStringList{first});
     EXPECT_FALSE(hasSortAndTypeIndexes(*goDB));
     EXPECT_EQ(count("MainFiles"), QStringLiteral("500"));
@@ -824,7 +824,7 @@ TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesW
     // Once the work ended, the line goes.
     EXPECT_TRUE(serveUntil([&] { return shown.last().isEmpty(); }));
     EXPECT_EQ(shown.size(), 7) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(shown.value(5), QStringLiteral("Neue Indizes der Datenbank werden angelegt (6/6); Änderungen warten so lange"));
+    EXPECT_EQ(shown.value(5), QStringLiteral("Neue Indizes werden angelegt (6/6); Änderungen warten so lange"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
