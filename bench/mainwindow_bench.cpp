@@ -560,8 +560,8 @@ public:
 
     // The first opening of a catalogue written before the indexes of kAddedIndexes (`older`,
     // copied afresh): from the opening until a write got through, which waits for the check
-    // and the indexes, with the longest stall of the window meanwhile and the growth of the
-    // file with its log.
+    // and the indexes, with the longest stall of the window once it opened and the growth of
+    // the file with its log.
     void olderOpening(const QString& older)
     {
         const QString copy = QFileInfo(catalogue_).absolutePath() + QStringLiteral("/mainwindow_bench_opening.MDB");
@@ -572,12 +572,14 @@ public:
         // The catalogue open before, whose check may still run, is closed apart.
         window_->OpenDatabaseFile(empty_);
         settle();
-        stalls_.start();
         QElapsedTimer t;
         t.start();
         window_->OpenDatabaseFile(copy);
         if (!goDB || goDB->Name() != copy) fail("the older catalogue did not open");
         const double opened = double(t.nsecsElapsed()) / 1e9;
+        // The stall while the check and the indexes run beside the window (the opening's own
+        // is the opening step's).
+        stalls_.start();
         if (goDB->Execute(QStringLiteral("Delete * From Category Where ID = -1"))) fail("the older catalogue took no write");
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         const double stall = stalls_.stop();
