@@ -3,18 +3,24 @@
 // add-folder job in its window, shown, which is what the user waits for, and compares the time
 // with its reference: plain 7za runs over the same archives, as many at once as the import
 // runs (the unpackers ahead and the one it waits for; each outer archive, then its nested one
-// from the unpacked copy), plus the same rows inserted straight through the engine's C
+// from the unpacked copy), and beside them, as the import overlaps its unpackers with its own
+// work, a plain walk over the folder (each file's size and each ATR image's signature, as the
+// import reads them) followed by the same rows inserted straight through the engine's C
 // interface into the same schema (its indexes with the catalogue's text order) in one
-// transaction, each after the lookup the import makes to find a file it holds already, plus a
-// plain walk over the folder (each file's size and each ATR image's signature, as the import
-// reads them). Each of five runs times the job and then
-// its reference, so that both see the machine in the same state; the ratio is taken per run,
-// and its median is printed with its spread (the lowest and the highest of the five), as are
-// the times.
+// transaction, each after the lookup the import makes to find a file it holds already. The
+// reference's time is that of the overlapped whole; its stages' own times are printed too.
+// The job's catalogue is made and opened as the program makes and opens one. Each of five
+// runs times the job and then its reference, so that both see the machine in the same state;
+// the ratio is taken per run, and its median is printed with its spread (the lowest and the
+// highest of the five), as are the times.
 //
 // Then single archives of 10,000 and 50,000 tiny members, each against the same number of
-// plain files in a folder and against its reference (one 7za run, the walk over what it
-// unpacked and the raw inserts): an archive's members cost what plain files cost.
+// plain files in a folder and against its reference (one 7za run, then the walk over what it
+// unpacked and the raw inserts, which need its files). An archive's members do not cost what
+// plain files cost: unpacking them comes first, and 7za alone takes longer than the import of
+// as many plain files (measured: an archive of 10,000 members about 4.5 times the plain
+// files, of 50,000 about 3.7 times, and 1.1 to 1.2 times its reference); the import adds to
+// 7za what it adds to plain files.
 //
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
 // to compare two builds.
@@ -223,9 +229,8 @@ static const sqlite3_destructor_type kSqliteTransient =
 
 namespace {
 
-const QByteArray kBenchKey("import-bench-key");
-
-// A program folder with the unpacker and a new, open catalogue.
+// A program folder with the unpacker and a new catalogue, made and opened as the program
+// makes and opens it (its check, its journal and log settings, its reads beside the window).
 void NewCatalogue(const QString& appFolder)
 {
     tv::InitProgramPaths(appFolder);
@@ -233,12 +238,9 @@ void NewCatalogue(const QString& appFolder)
     QDir().mkpath(tv::gtTempPath);
     QDir().mkpath(tv::gtToolsPath);
     QFile::link(QStringLiteral("/usr/bin/7za"), tv::gtToolsPath + QStringLiteral("7za"));
-    tv::DbError error;
-    tv::goDB = tv::CreateCatalogue(appFolder + QStringLiteral("/Bench.MDB"), kBenchKey, &error);
-    if (!tv::goDB) std::abort();
-    // As the program reads the catalogue it shows: long reads beside the window.
     tv::UseBackgroundReads();
-    tv::goDB->SetReadInBackground(true);
+    const QString path = tv::CreateDBFile(appFolder + QStringLiteral("/Bench.MDB"));
+    if (path.isEmpty() || !tv::ConnectDB(path)) std::abort();
 }
 
 // The catalogue's order of texts, which its name indexes keep.
@@ -254,7 +256,7 @@ double TimeRawInserts(const std::vector<Row>& rows, const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) std::abort();
-    sqlite3_key(db, kBenchKey.constData(), int(kBenchKey.size()));
+    sqlite3_key(db, tv::kProgramKey.constData(), int(tv::kProgramKey.size()));
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, tv::kTextCollation, SQLITE_UTF8, nullptr, TextOrder, nullptr);
@@ -384,24 +386,31 @@ int main(int argc, char** argv)
     std::printf("figure import_unpackers_at_once %d\n", ImportParallelism());
     {
         const BenchFiles c = Generate(work.path());
-        std::vector<double> job, unpack, inserts, walk, jobSelf, jobChildren, unpackChildren, ratios;
+        std::vector<double> job, unpack, inserts, walk, reference, jobSelf, jobChildren, unpackChildren, ratios;
         for (int run = 0; run < (quick > 0 ? quick : kRuns); ++run) {
             const QString dir = work.path() + QStringLiteral("/run%1").arg(run);
             const double self = CpuSeconds(RUSAGE_SELF), children = CpuSeconds(RUSAGE_CHILDREN);
             job.push_back(TimeJobWindow(c.root, int(c.rows.size()), dir + QStringLiteral("/app")));
             jobSelf.push_back(CpuSeconds(RUSAGE_SELF) - self);
             jobChildren.push_back(CpuSeconds(RUSAGE_CHILDREN) - children);
+            // The reference overlaps its stages as the import does: the unpackers run while the
+            // folder is walked and the rows are inserted.
             const double before7za = CpuSeconds(RUSAGE_CHILDREN);
-            unpack.push_back(Time7za(c, dir + QStringLiteral("/ref")));
-            unpackChildren.push_back(CpuSeconds(RUSAGE_CHILDREN) - before7za);
-            inserts.push_back(TimeRawInserts(c.rows, dir + QStringLiteral("/raw.db")));
+            QElapsedTimer overlapped;
+            overlapped.start();
+            auto unpacking = std::async(std::launch::async, [&] { return Time7za(c, dir + QStringLiteral("/ref")); });
             walk.push_back(TimeFileWalk(c.root));
-            ratios.push_back(job.back() / (walk.back() + unpack.back() + inserts.back()));
+            inserts.push_back(TimeRawInserts(c.rows, dir + QStringLiteral("/raw.db")));
+            unpack.push_back(unpacking.get());
+            reference.push_back(overlapped.elapsed() / 1000.0);
+            unpackChildren.push_back(CpuSeconds(RUSAGE_CHILDREN) - before7za);
+            ratios.push_back(job.back() / reference.back());
         }
         spread("figure", QStringLiteral("import_job_window_10000_files"), job, 3);
         spread("figure", QStringLiteral("import_reference_7za"), unpack, 3);
         spread("figure", QStringLiteral("import_reference_sqlite_inserts"), inserts, 3);
         spread("figure", QStringLiteral("import_reference_file_walk"), walk, 3);
+        spread("figure", QStringLiteral("import_reference_overlapped"), reference, 3);
         std::printf("figure import_cpu_program %.3f\n", Median(jobSelf));
         std::printf("figure import_cpu_unpacker %.3f\n", Median(jobChildren));
         std::printf("figure import_reference_cpu_7za %.3f\n", Median(unpackChildren));
@@ -411,7 +420,7 @@ int main(int argc, char** argv)
     if (quick > 0) return 0;
     for (const int members : {10000, 50000}) {
         const MemberFiles m = GenerateMembers(work.path(), members);
-        std::vector<double> archive, plain, reference, ratios, plainRatios;
+        std::vector<double> archive, plain, reference, unpackOnly, ratios, plainRatios;
         for (int run = 0; run < kMemberRuns; ++run) {
             const QString dir = work.path() + QStringLiteral("/members%1_%2").arg(members).arg(run);
             archive.push_back(TimeJobWindow(m.archiveFolder, members, dir + QStringLiteral("/app")));
@@ -419,7 +428,8 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             Unpack7za(m.archive, dir + QStringLiteral("/ref"));
-            const double unpacked = t.elapsed() / 1000.0 + TimeFileWalk(dir + QStringLiteral("/ref"));
+            unpackOnly.push_back(t.elapsed() / 1000.0);
+            const double unpacked = unpackOnly.back() + TimeFileWalk(dir + QStringLiteral("/ref"));
             reference.push_back(unpacked + TimeRawInserts(m.rows, dir + QStringLiteral("/raw.db")));
             ratios.push_back(archive.back() / reference.back());
             plainRatios.push_back(archive.back() / plain.back());
@@ -428,6 +438,7 @@ int main(int argc, char** argv)
         spread("figure", QStringLiteral("import_archive_%1_members").arg(members), archive, 3);
         spread("figure", QStringLiteral("import_plain_%1_files").arg(members), plain, 3);
         spread("figure", QStringLiteral("import_archive_%1_reference").arg(members), reference, 3);
+        spread("figure", QStringLiteral("import_archive_%1_reference_7za").arg(members), unpackOnly, 3);
         spread("ratio", QStringLiteral("import_archive_%1_vs_reference").arg(members), ratios, 2);
         spread("ratio", QStringLiteral("import_archive_%1_vs_plain_files").arg(members), plainRatios, 2);
     }

@@ -40,18 +40,18 @@
 //
 // The window reads as the program does: large reads run on its second connection while the
 // window goes on painting. While each step runs, a timer of 2 ms records the longest time the
-// window's event loop did not run (the longest stall), and a thread hands the window system a
-// key event every 5 ms and notes the longest any waited until it was handled (input held):
-// the window holds the user's input while it waits for a read, which the timer does not see.
-// Both run from the start of the step until its list painted and the events it left were
-// handled. Every step runs once before the runs are timed, the window alone; the peak
+// window's event loop did not run (the longest stall), and a thread types into the window's
+// own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
+// the longest time a key waited from its arrival until the box showed it (typing held): the
+// window holds what is typed while it waits for a read, which the timer does not see. Both
+// run from the start of the step until its list painted and every key typed showed. Every step runs once before the runs are timed, the window alone; the peak
 // resident memory is taken then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
 // second or holds a step under a tenth of one, and for the page-downs and End):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
-//   figure <step>_longest_stall <seconds>    figure <step>_input_held <seconds>
+//   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
 
 #include "buildcatalogue.h"
@@ -80,10 +80,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <qdrawutil.h>
 #include <QRegularExpression>
@@ -125,6 +127,17 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// A step with a second reference, the plain table scan: the ratio is taken against the faster.
+void reportWithScan(const char* name, double window, double reference, double scan)
+{
+    std::printf("figure %s %.6f\n", name, window);
+    std::printf("figure %s_reference %.6f\n", name, reference);
+    std::printf("figure %s_scan_reference %.6f\n", name, scan);
+    const double faster = std::min(reference, scan);
+    std::printf("ratio %s %.3f\n", name, faster > 0 ? window / faster : 0.0);
+    std::fflush(stdout);
 }
 
 void report(const char* name, double window, double reference, const char* referenceName = "reference")
@@ -335,54 +348,88 @@ QVariant plain(const Variant& v, bool declaredText)
     }
 }
 
-// The longest time an input event waited between its arrival and its handling: a thread hands
-// the window system a key event for a window of its own every few milliseconds, as a user's
-// keys arrive, and the window notes how long each waited. Input the main window holds back
-// during a read waits with it; so does input that arrives while the thread is busy.
-class InputWatch : public QWindow {
+// The longest time a key typed into the window's own search box waited until it showed there:
+// a thread hands the window system, for the window, a letter and its Backspace every few
+// milliseconds, as a user types into the box that has the focus, and the box notes for each
+// key the time from its arrival until the box painted after taking it. A key the window holds
+// back during a read waits with it; so does a key that arrives while the window is busy. The
+// Backspace takes the letter back: the step's search is the one it makes.
+class TypingWatch : public QObject {
 public:
-    InputWatch()
+    TypingWatch()
     {
-        resize(1, 1);
-        create();
         // The keyboard device is made at its first use, as a child of the application: here,
         // not in the thread.
         QInputDevice::primaryKeyboard();
         clock_.start();
     }
-    ~InputWatch() override { stopThread(); }
+    ~TypingWatch() override { stopThread(); }
+    // An editable combo box takes the keys and hands them to its line edit, which paints them.
+    void watch(QWidget* window, QComboBox* box)
+    {
+        window_ = window->windowHandle();
+        box_ = box;
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+    // The box gets the focus (and the list that loses it paints) before the step starts.
+    void prepare()
+    {
+        if (box_->hasFocus() || QApplication::focusWidget() == box_) return;
+        box_->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
     void start()
     {
         longest_ = 0;
-        sent_ = handled_ = 0;
+        sent_ = 0;
+        shown_ = 0;
+        waiting_.clear();
         running_ = true;
         thread_ = std::thread([this] {
             while (running_) {
-                ++sent_;
-                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                    this, ulong(clock_.elapsed()), QEvent::KeyRelease, Qt::Key_F35, Qt::NoModifier);
+                // The letter and its Backspace arrive together: a search the pause after
+                // typing starts never finds the letter in the box.
+                const ulong at = ulong(clock_.elapsed());
+                for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Backspace, QString()}}) {
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window_, at, QEvent::KeyPress, key, Qt::NoModifier, text);
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window_, at, QEvent::KeyRelease, key, Qt::NoModifier, text);
+                }
+                sent_ += 2;
                 std::this_thread::sleep_for(std::chrono::milliseconds(kEveryMs));
             }
         });
     }
-    // Stops sending and handles what is still on its way.
+    // Stops typing and waits until every key typed showed in the box.
     double stop()
     {
         stopThread();
         QElapsedTimer t;
         t.start();
-        while (handled_ < sent_ && t.elapsed() < 10000) QApplication::processEvents();
+        while (shown_ < sent_ && t.elapsed() < 10000) QApplication::processEvents();
+        if (shown_ < sent_) {
+            std::fprintf(stderr, "typing: %d of %d keys showed in the search box\n", shown_, int(sent_));
+            std::exit(1);
+        }
         return longest_;
     }
 
 protected:
-    bool event(QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyRelease) return QWindow::event(e);
-        const auto* key = static_cast<QKeyEvent*>(e);
-        longest_ = std::max(longest_, double(clock_.elapsed() - qint64(key->timestamp())) / 1000.0);
-        ++handled_;
-        return true;
+        // A key the box takes now (not one a wait holds back) shows with the box's next paint.
+        if (e->type() == QEvent::KeyPress && receiver == box_) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->key() == Qt::Key_X || key->key() == Qt::Key_Backspace) waiting_.push_back(qint64(key->timestamp()));
+        } else if (e->type() == QEvent::Paint && receiver == box_->lineEdit() && !waiting_.empty()) {
+            const qint64 now = clock_.elapsed();
+            for (const qint64 at : waiting_) longest_ = std::max(longest_, double(now - at) / 1000.0);
+            shown_ += int(waiting_.size());
+            waiting_.clear();
+        }
+        return false;
     }
 
 private:
@@ -393,10 +440,13 @@ private:
         if (thread_.joinable()) thread_.join();
     }
     QElapsedTimer clock_;
+    QWindow* window_ = nullptr;
+    QComboBox* box_ = nullptr;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> sent_{0};
-    int handled_ = 0;
+    int shown_ = 0;
+    std::vector<qint64> waiting_;  // the arrival of each key the box took and has not painted yet
     double longest_ = 0;
 };
 
@@ -432,6 +482,7 @@ public:
         settle();
         files_.watch(window_->lstMainFiles());
         drill_.watch(window_->lstMain());
+        typing_.watch(window_.get(), window_->searchPane()->cboSearch(1));
     }
     ~Bench() { SetRecordsetQueryHook(nullptr); }
 
@@ -464,9 +515,46 @@ public:
         std::printf("figure peak_resident_mb %.0f\n", peak_);
     }
 
+    // The first opening of a catalogue written before the indexes of kAddedIndexes (`older`,
+    // copied afresh): from the opening until a write got through, which waits for the check
+    // and the indexes, with the longest stall of the window once it opened and the growth of
+    // the file with its log.
+    void olderOpening(const QString& older)
+    {
+        const QString copy = QFileInfo(catalogue_).absolutePath() + QStringLiteral("/mainwindow_bench_opening.MDB");
+        for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
+        if (!QFile::copy(older, copy)) fail("cannot copy the older catalogue");
+        auto bytes = [&copy] { return QFileInfo(copy).size() + QFileInfo(copy + QStringLiteral("-wal")).size(); };
+        const qint64 before = bytes();
+        // The catalogue open before, whose check may still run, is closed apart.
+        window_->OpenDatabaseFile(empty_);
+        settle();
+        QElapsedTimer t;
+        t.start();
+        window_->OpenDatabaseFile(copy);
+        if (!goDB || goDB->Name() != copy) fail("the older catalogue did not open");
+        const double opened = double(t.nsecsElapsed()) / 1e9;
+        // The stall while the check and the indexes run beside the window (the opening's own
+        // is the opening step's).
+        stalls_.start();
+        if (goDB->Execute(QStringLiteral("Delete * From Category Where ID = -1"))) fail("the older catalogue took no write");
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const double stall = stalls_.stop();
+        const qint64 grown = bytes() - before;
+        window_->OpenDatabaseFile(empty_);
+        std::printf("figure older_catalogue_open %.6f\n", opened);
+        std::printf("figure older_catalogue_indexes_built %.6f\n", seconds);
+        std::printf("figure older_catalogue_longest_stall %.6f\n", stall);
+        std::printf("figure older_catalogue_growth_mb %.1f\n", double(grown) / 1e6);
+        // Closed, its log copied into it.
+        std::printf("figure older_catalogue_file_growth_mb %.1f\n", double(bytes() - before) / 1e6);
+        std::fflush(stdout);
+        for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
+    }
+
 private:
     struct Timing {
-        double seconds, stall, held;
+        double seconds, stall, typing;
     };
     // A step: `prepare` sets the window up, untimed (the reference reads what the window read
     // then, untimed as well, so that both find their caches alike); `act` is what the user
@@ -479,6 +567,7 @@ private:
         std::function<vantile::ListView*()> grid;  // the list the step paints
         bool opens = false;                        // the step opens the catalogue
         std::function<void()> check;               // after the first run: did the step do its work?
+        bool scans = false;                        // it narrows the file list: a plain table scan is a second reference
     };
     // Steps taken one after the other in each run (the views each start from the one before).
     struct Group {
@@ -508,8 +597,9 @@ private:
     // watches run on until the events the step left are handled.
     Timing timeStep(PaintWatch& watch, const std::function<void()>& step)
     {
+        typing_.prepare();
         const int mark = watch.paints;
-        input_.start();
+        typing_.start();
         stalls_.start();
         QElapsedTimer t;
         t.start();
@@ -518,7 +608,7 @@ private:
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         settle();
         const double stall = stalls_.stop();
-        return {seconds, stall, input_.stop()};
+        return {seconds, stall, typing_.stop()};
     }
 
     [[noreturn]] static void failed(RawReference& raw, const QString& sql)
@@ -602,6 +692,24 @@ private:
         return double(t.nsecsElapsed()) / 1e9;
     }
 
+    // The plainest way to narrow the file list: one scan of the table, every row that passes
+    // the step's conditions read whole and sorted by the engine, the first screen painted.
+    double scanReference(const std::vector<Query>& queries, const Surface& surface)
+    {
+        static const QRegularExpression table(QStringLiteral("\\bMainFiles as F\\b"));
+        QElapsedTimer t;
+        t.start();
+        std::vector<RawTable> tables(queries.size());
+        size_t largest = 0;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            const QString sql = QString(queries[q].sql).replace(table, QStringLiteral("MainFiles as F NOT INDEXED"));
+            if (!raw_.run(sql, queries[q].parameters, tables[q])) failed(raw_, sql);
+            if (tables[q].rows() > tables[largest].rows()) largest = q;
+        }
+        if (!tables.empty()) paintRows(tables[largest], surface, 0, tables[largest].rows());
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
     // The list's header and visible columns, each painted from the result's column of the same
     // name, and put on the screen with the number of rows read.
     void paintRows(const RawTable& table, const Surface& surface, int firstRow, int rows)
@@ -613,7 +721,7 @@ private:
     void runGroup(const Group& g, int runs)
     {
         std::vector<std::vector<Timing>> timings(g.steps.size());
-        std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size());
+        std::vector<std::vector<double>> references(g.steps.size()), wholes(g.steps.size()), scans(g.steps.size());
         // What the window read in each step, and the list it showed, by the parity of the run
         // (a sort changes its direction every run): a reference that goes first takes them
         // from the window's run two before.
@@ -633,6 +741,7 @@ private:
                 const bool referenceFirst = (i / 2) % 2 == 1;
                 if (referenceFirst) {
                     references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens));
+                    if (step.scans) scans[s].push_back(scanReference(last.queries, last.surface));
                     settle();  // what the reference left for the event loop is not the window's work
                 }
                 gQueries.clear();
@@ -646,6 +755,7 @@ private:
                 last = {gQueries, surfaceOf(step.grid())};
                 std::vector<int> rowCounts;
                 references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens, &rowCounts));
+                if (step.scans) scans[s].push_back(scanReference(last.queries, last.surface));
                 // The list's rows come from one of the queries: the reference read as many.
                 const int shown = step.grid()->RowCount();
                 if (i == 0 && std::find(rowCounts.begin(), rowCounts.end(), shown) == rowCounts.end())
@@ -655,10 +765,13 @@ private:
         if (g.after) g.after();
         for (size_t s = 0; s < g.steps.size(); ++s) {
             const char* name = g.steps[s].name.c_str();
-            report(name, medianOf(timings[s], &Timing::seconds), median(references[s]));
+            if (g.steps[s].scans)
+                reportWithScan(name, medianOf(timings[s], &Timing::seconds), median(references[s]), median(scans[s]));
+            else
+                report(name, medianOf(timings[s], &Timing::seconds), median(references[s]));
             if (whole_) report(name, medianOf(timings[s], &Timing::seconds), median(wholes[s]), "whole_reference");
             std::printf("figure %s_longest_stall %.6f\n", name, medianOf(timings[s], &Timing::stall));
-            std::printf("figure %s_input_held %.6f\n", name, medianOf(timings[s], &Timing::held));
+            std::printf("figure %s_typing_held %.6f\n", name, medianOf(timings[s], &Timing::typing));
         }
         std::fflush(stdout);
     }
@@ -743,7 +856,7 @@ private:
                              },
                              [this] { return filesGrid(); }, false, [this, name] {
                                  std::printf("figure %s_rows %d\n", name, window_->lstMainFiles()->ItemCount());
-                             }});
+                             }, true});
         };
         search("search_after_pause", 1, QStringLiteral("dash"));
         search("search_path_after_pause", 2, QStringLiteral("/Q/"));
@@ -795,7 +908,7 @@ private:
                                  if (window_->lvFilter()->Key(window_->lvFilter()->CurrentRow()) != key)
                                      fail(name + ": not chosen");
                                  std::printf("figure %s_rows %d\n", name.c_str(), window_->lstMainFiles()->ItemCount());
-                             }});
+                             }, true});
         }
         if (steps.size() < 2) fail("the filter pane has no selections");
         return steps;
@@ -934,10 +1047,10 @@ private:
             fail("End selected row " + std::to_string(list->SelectedIndex()) + " of " + std::to_string(list->ItemCount()));
         report("page_down_100", medianOf(pages, &Timing::seconds), median(pagesReference));
         std::printf("figure page_down_100_longest_stall %.6f\n", medianOf(pages, &Timing::stall));
-        std::printf("figure page_down_100_input_held %.6f\n", medianOf(pages, &Timing::held));
+        std::printf("figure page_down_100_typing_held %.6f\n", medianOf(pages, &Timing::typing));
         report("end", medianOf(ends, &Timing::seconds), median(endsReference));
         std::printf("figure end_longest_stall %.6f\n", medianOf(ends, &Timing::stall));
-        std::printf("figure end_input_held %.6f\n", medianOf(ends, &Timing::held));
+        std::printf("figure end_typing_held %.6f\n", medianOf(ends, &Timing::typing));
     }
 
     QString catalogue_, empty_;
@@ -947,7 +1060,7 @@ private:
     std::unique_ptr<frmMain> window_;
     PaintWatch files_, drill_;
     StallWatch stalls_;
-    InputWatch input_;
+    TypingWatch typing_;
     ReferenceWindow reference_;
     // The rows the reference's list read last: a block of a keyed result.
     struct Block {
@@ -957,6 +1070,33 @@ private:
     } block_;
     double peak_ = 0;
 };
+
+// The catalogue as an older version wrote it: without the indexes of kAddedIndexes, its free
+// pages given back. Built once and kept beside the catalogue.
+QString olderCatalogue(const QString& catalogue)
+{
+    QString older = catalogue;
+    older.replace(QStringLiteral(".MDB"), QStringLiteral("_older.MDB"));
+    if (QFile::exists(older)) return older;
+    const QString part = older + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(catalogue, part)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(catalogue));
+        std::exit(1);
+    }
+    DbError e;
+    auto db = Database::Open(part, kProgramKey, &e);
+    if (!db) check(e, "open the older copy");
+    for (const char* sql : kAddedIndexes)
+        check(db->Execute(QStringLiteral("DROP INDEX ") + QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5)), "drop");
+    check(db->Execute(QStringLiteral("VACUUM")), "vacuum");
+    db->Close();
+    if (!QFile::rename(part, older)) {
+        std::fprintf(stderr, "cannot keep the older catalogue as %s\n", qPrintable(older));
+        std::exit(1);
+    }
+    return older;
+}
 
 // The engine's quick check of every page, which a catalogue passes before anything is written
 // to it (the window runs it beside the list above the foreground limit): median of three, each
@@ -1036,6 +1176,7 @@ int main(int argc, char** argv)
         // Five runs at every size: a shared machine's moments of load move a median of three.
         Bench bench(catalogue, empty, raw, 5);
         bench.run();
+        bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
     printCheckCost(catalogue);

@@ -60,6 +60,31 @@ void addMissingIndexes(Database& db)
     for (const char* sql : kAddedIndexes) db.Execute(QString::fromLatin1(sql));
 }
 
+// The statements of kAddedIndexes whose index the catalogue lacks.
+QStringList missingIndexes(Database& db)
+{
+    QStringList present;
+    if (auto rs = db.OpenRecordset(QStringLiteral("Select name From sqlite_master Where type='index'"), dbOpenSnapshot,
+                                   dbForwardOnly)) {
+        for (; !rs->IsEOF(); rs->MoveNext()) present << rs->Fields(QStringLiteral("name")).Value().text();
+        rs->Close();
+    }
+    QStringList missing;
+    for (const char* sql : kAddedIndexes) {
+        const QString text = QString::fromLatin1(sql);
+        // "CREATE INDEX IF NOT EXISTS <name> ON ..."
+        if (!present.contains(text.section(QLatin1Char(' '), 5, 5), Qt::CaseInsensitive)) missing << text;
+    }
+    return missing;
+}
+
+std::function<void(const QString&)> gWorkHandler;
+
+void showCatalogueWork(const QString& text)
+{
+    if (gWorkHandler) gWorkHandler(text);
+}
+
 // The columns of one CREATE TABLE text of the schema: the first word of each part.
 QStringList schemaColumns(const QString& createTable)
 {
@@ -407,12 +432,22 @@ bool ConnectDB(const QString& path)
         if (!db->IsReadOnly() && !cutShort && !inBackground) addMissingIndexes(*db);
     }
     if (inBackground) {
-        // The indexes wait for the check too; by then the catalogue may have been closed.
-        std::weak_ptr<Database> checked = db;
-        db->CheckBeforeWriting(true, [checked](const DbError& fault) {
-            if (const auto current = checked.lock(); current && current == goDB && !fault && !current->IsReadOnly())
-                addMissingIndexes(*current);
-        });
+        // A large catalogue gets its indexes beside the window too, after the check: building
+        // them takes as long as reading the file, during which the window stays live, says how
+        // far they are, and writes wait for them as they wait for the check.
+        WritesAfterCheck indexes;
+        if (!damaged && !db->IsReadOnly()) indexes.statements = missingIndexes(*db);
+        if (!indexes.statements.isEmpty())
+            indexes.progress = [path](int step, int steps) {
+                if (goDB && goDB->Name() == path)
+                    showCatalogueWork(Translate(QStringLiteral("Neue Indizes werden angelegt (@1); "
+                                                               "Änderungen warten so lange"),
+                                                QStringLiteral("%1/%2").arg(step).arg(steps)));
+            };
+        const bool building = !indexes.statements.isEmpty();
+        db->CheckBeforeWriting(true, [path, building](const DbError&) {
+            if (building && goDB && goDB->Name() == path) showCatalogueWork(QString());
+        }, std::move(indexes));
     }
     CloseDB();
     goDB = db;
@@ -503,6 +538,8 @@ QString ReadOnlyText(const QString& path)
     return Translate(QStringLiteral("Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: ")) + path;
 }
 
+void SetCatalogueWorkHandler(std::function<void(const QString& text)> handler) { gWorkHandler = std::move(handler); }
+
 void SetForegroundCheckLimit(qint64 bytes) { gForegroundCheckBytes = bytes; }
 
 int CompareVersions(const QString& stored, const QString& program)
@@ -543,6 +580,8 @@ QStringList MissingCatalogueParts(Database& db)
 void CloseDB()
 {
     if (!goDB) return;
+    // Work beside the window stops with the catalogue.
+    showCatalogueWork(QString());
     goDB->Close();
     goDB.reset();
 }

@@ -97,8 +97,9 @@ QString CreateDBFile(const QString& answer);
 // statement, gives the same notice once (SetCatalogueDamagedHandler) and the catalogue is read
 // only from then on. A file cut short opens when the check passes, with a notice and the offer
 // to compact it. A file that cannot be written opens for reading, with a notice. A catalogue
-// opened for writing gets the indexes it lacks (kAddedIndexes); one opened for reading stays as
-// it is. A copy left beside it by a compaction that was stopped (".MDR") is removed.
+// opened for writing gets the indexes it lacks (kAddedIndexes), a large one beside the window
+// after its check (SetCatalogueWorkHandler); one opened for reading stays as it is. A copy
+// left beside it by a compaction that was stopped (".MDR") is removed.
 bool ConnectDB(const QString& path);
 // The notice that the catalogue at `path` is damaged (`description`: the engine's finding),
 // with the offer to compact it; true when the user answered Yes.
@@ -120,6 +121,10 @@ void GiveDamageNotice();
 bool CatalogueWritable();
 // "Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: " and the path.
 QString ReadOnlyText(const QString& path);
+// Who shows, on the event loop, the long one-time work on the open catalogue that runs beside
+// the window (the indexes an older catalogue gains): a text saying how far it is while it
+// runs, empty text once it ended. Null: nobody.
+void SetCatalogueWorkHandler(std::function<void(const QString& text)> handler);
 // Catalogues up to this many bytes are checked before they open, larger ones beside the window.
 // For tests and benchmarks.
 void SetForegroundCheckLimit(qint64 bytes);

@@ -72,6 +72,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     ApplyLanguage();
     EnableCatalogueCommands();
     SetCatalogueDamagedHandler([this](const QString& path, const DbError& damage) { return CatalogueDamaged(path, damage); });
+    SetCatalogueWorkHandler([this](const QString& text) {
+        work_->setText(text);
+        work_->setToolTip(text);
+        work_->setVisible(!text.isEmpty());
+    });
     // A first start opens large enough for the strip, the tree and the lists, centred.
     if (!gcolWindows.item(FormName(this))) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -82,7 +87,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     LoadFormPos(this);
 }
 
-frmMain::~frmMain() { SetCatalogueDamagedHandler(nullptr); }
+frmMain::~frmMain()
+{
+    SetCatalogueDamagedHandler(nullptr);
+    SetCatalogueWorkHandler(nullptr);
+}
 
 void frmMain::BuildStatusBar()
 {
@@ -95,6 +104,13 @@ void frmMain::BuildStatusBar()
     statusBar()->addWidget(sumFiles_);
     statusBar()->addWidget(sumList_);
     statusBar()->addWidget(info_, 1);
+    // What the catalogue's work beside the window does, while it runs.
+    // While shown, it shares the rest of the bar with the information.
+    work_ = new StatusPanel(QString(), statusBar());
+    work_->setObjectName(QStringLiteral("lblCatalogueWork"));
+    work_->setMinimumWidth(160);
+    work_->hide();
+    statusBar()->addWidget(work_, 1);
 }
 
 namespace {

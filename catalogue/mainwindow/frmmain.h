@@ -257,6 +257,7 @@ private:
     QMenu* recentFolders_ = nullptr;
     StatusPanel* sumFiles_ = nullptr;  // status panels "SumFiles", "SumList", "INFO"
     StatusPanel* sumList_ = nullptr;
+    StatusPanel* work_ = nullptr;      // the catalogue's work beside the window, while it runs
     StatusPanel* info_ = nullptr;
     QList<QAction*> catalogueCommands_;  // usable only with an open catalogue
     QList<QAction*> writeCommands_;      // usable only with a catalogue open for writing

@@ -25,8 +25,11 @@ constexpr int kMaxStatements = 128;
 // A second copy of the program on the same catalogue waits this long for the other's write to
 // end before a statement fails with "database is locked".
 constexpr int kBusyTimeoutMs = 5000;
-// The engine's own size of the log at which a commit copies it into the file.
-constexpr int kWalPagesBeforeCopy = 1000;
+// The log is copied into the file once it holds 10,000 pages (40 MB) rather than the engine's
+// 1,000: an import commits its rows in batches, and every copy writes each page the batches
+// touched since the last one and syncs the file twice, so a copy at every 1,000 pages wrote
+// the same index pages over and over. Readers find pages in a log of that size as quickly.
+constexpr int kWalPagesBeforeCopy = 10000;
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
@@ -109,12 +112,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     // spares temporary files.
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA cache_size=-16384"));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    // The log is copied into the file once it holds 10,000 pages (40 MB) rather than the
-    // engine's 1,000: an import commits its rows in batches, and every copy writes each page
-    // the batches touched since the last one and syncs the file twice, so a copy at every
-    // 1,000 pages wrote the same index pages over and over. Readers find pages in a log of
-    // that size as quickly.
-    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalPagesBeforeCopy));
     // A file being opened is not written until its owner has accepted it (StartWriting): a
     // file that turns out to be no catalogue, or a newer one, must be left as it was.
     if (!e && create) e = c->StartWriting();
@@ -164,6 +162,31 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     // The large cache: the reads that come here are the large ones, the views' whole lists.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = DbError{rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))};
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    *error = {};
+    return db;
+}
+
+sqlite3* DbConnection::OpenWriteHandle(const QByteArray& name, int flags, const QByteArray& key, DbError* error)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.constData(), &db, flags & ~SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (!key.isEmpty()) sqlite3_key(db, key.constData(), int(key.size()));
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Building an index sorts the whole table: in pieces of this cache's size, kept in
+    // temporary files rather than in the program's memory.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_wal_autocheckpoint(db, kWalPagesBeforeCopy);
     if (rc != SQLITE_OK) {
         *error = DbError{rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))};
         sqlite3_close_v2(db);
@@ -323,7 +346,8 @@ qint64 DbConnection::DataVersion()
     return version;
 }
 
-DbError DbConnection::CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked)
+DbError DbConnection::CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked,
+                                         WritesAfterCheck writes)
 {
     if (!db_) return ClosedError();
     if (damaged_) return damage_;
@@ -356,6 +380,10 @@ DbError DbConnection::CheckBeforeWriting(bool inBackground, std::function<void(c
             c->settleCheck();
             // The owner learns the result here, never inside a write that waited for it.
             if (auto notify = std::move(c->checked_)) notify(c->checkResult_);
+        },
+        std::move(writes),
+        [name = openName_, flags = openFlags_, key = key_](DbError* error) {
+            return OpenWriteHandle(name, flags, key, error);
         });
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dberror.h"
+#include "filecheck.h"
 #include "jetsql.h"
 
 #include <QByteArray>
@@ -19,7 +20,6 @@ namespace tv {
 
 class Variant;
 class BackgroundReader;
-class FileCheck;
 
 // Something a connection closes when it closes: query definitions and recordsets.
 class DbChild {
@@ -87,7 +87,10 @@ public:
     // once the background check's result is known, on the event loop's thread. A file that
     // failed the check, or on which a statement later fails with damage, is kept unwritten
     // (IsReadOnly) until it closes: no write, no journal switch, no log copied into it at close.
-    DbError CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked = nullptr);
+    // `writes` (in the background only) follow a check that passed on the check's thread, on a
+    // handle of their own, and writes asked for here keep waiting until they ended.
+    DbError CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked = nullptr,
+                               WritesAfterCheck writes = {});
     // Whether the check beside the window still runs.
     bool Checking() const;
     // Waits for the check beside the window, as a write would (see WaitBeside), and takes its
@@ -149,6 +152,8 @@ private:
     // A handle of its own on the file for reading, as the companion's; for any thread.
     static sqlite3* OpenReadHandle(const QByteArray& name, int flags, const QByteArray& key, bool writableSchema,
                                    DbError* error);
+    // A handle of its own on the file that may write, set up as this one; for any thread.
+    static sqlite3* OpenWriteHandle(const QByteArray& name, int flags, const QByteArray& key, DbError* error);
     enum class Gate { Open, Checking, Shut };
     void setGate(Gate gate);
     // Settles a background check whose result is there: opens or shuts the gate (once).

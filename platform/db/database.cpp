@@ -95,10 +95,11 @@ DbError Database::QuickCheck()
 
 qint64 Database::DataVersion() { return IsOpen() ? connection_->DataVersion() : -1; }
 
-DbError Database::CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked)
+DbError Database::CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked,
+                                     WritesAfterCheck writes)
 {
     if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
-    return connection_->CheckBeforeWriting(inBackground, std::move(checked));
+    return connection_->CheckBeforeWriting(inBackground, std::move(checked), std::move(writes));
 }
 
 bool Database::Checking() const { return IsOpen() && connection_->Checking(); }

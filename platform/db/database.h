@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dberror.h"
+#include "filecheck.h"
 #include "querydef.h"
 #include "recordset.h"
 #include "salvage.h"
@@ -68,8 +69,12 @@ public:
     // meanwhile waits for it, and `checked` learns the result on the event loop's thread. A
     // file that fails the check, or on which any statement later fails with damage, is kept
     // unwritten until it closes (IsReadOnly): no write, no journal switch, no log copied into
-    // it at close; a transaction still open then is rolled back, not committed.
-    DbError CheckBeforeWriting(bool inBackground = false, std::function<void(const DbError&)> checked = nullptr);
+    // it at close; a transaction still open then is rolled back, not committed. `writes` (long
+    // one-time work, such as the indexes an older file gains) follow a background check that
+    // passed, beside the caller on a handle of their own; writes asked for here wait for them too,
+    // and `checked` learns the result once they ended.
+    DbError CheckBeforeWriting(bool inBackground = false, std::function<void(const DbError&)> checked = nullptr,
+                               WritesAfterCheck writes = {});
     // Whether the check beside the window still runs; WaitForCheck waits for it as a write would
     // and takes its result, which IsReadOnly() and IsDamaged() then tell.
     bool Checking() const;

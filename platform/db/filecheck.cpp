@@ -59,37 +59,93 @@ struct FileCheck::State {
     DbError result;
 };
 
-FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done)
+namespace {
+
+std::function<void(int)>& writeHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetWriteAfterCheckHook(std::function<void(int step)> hook) { writeHook() = std::move(hook); }
+
+FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done, WritesAfterCheck writes,
+                     std::function<sqlite3*(DbError*)> openWriting)
     : state_(std::make_shared<State>())
 {
-    thread_ = std::thread([s = state_, open = std::move(open), done = std::move(done), hook = checkHook()] {
+    thread_ = std::thread([s = state_, open = std::move(open), done = std::move(done), writes = std::move(writes),
+                           openWriting = std::move(openWriting), hook = checkHook()] {
         // The check gives way to the window and its reads wherever the processor is busy.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
-        DbError error;
-        sqlite3* db = open(&error);
-        {
-            std::lock_guard lock(s->mutex);
-            if (s->stopping) {
-                if (db) sqlite3_close_v2(db);
-                return;
+        // Runs `work` on `db` unless the check is being stopped; the handle can be interrupted
+        // meanwhile. False when it was stopped: the handle is closed then.
+        const auto runOn = [&s](sqlite3* db, const std::function<void()>& work) {
+            bool run;
+            {
+                std::lock_guard lock(s->mutex);
+                run = !s->stopping;
+                if (run) s->handle = db;
             }
-            s->handle = db;
-        }
-        if (hook) hook();
-        if (db) error = QuickCheckHandle(db);
-        bool stopped;
-        {
+            if (run && db) work();
             std::lock_guard lock(s->mutex);
             s->handle = nullptr;
-            stopped = s->stopping;
+            if (!s->stopping) return true;
+            if (db) sqlite3_close_v2(db);
+            return false;
+        };
+        DbError error;
+        sqlite3* db = open(&error);
+        const bool opened = db != nullptr;
+        bool going = runOn(db, [&] {
+            if (hook) hook();
+            error = QuickCheckHandle(db);
+        });
+        if (going && db) sqlite3_close_v2(db);
+        if (going && opened && !error && !writes.statements.isEmpty() && openWriting) {
+            DbError ignored;
+            sqlite3* writer = openWriting(&ignored);
+            const int steps = int(writes.statements.size());
+            for (int step = 1; going && writer && step <= steps; ++step) {
+                if (writes.progress)
+                    if (QCoreApplication* app = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(
+                            app,
+                            [s, progress = writes.progress, step, steps] {
+                                {
+                                    // Not once the check was stopped (its file closed) before
+                                    // it ended; its owner may have let it go once it ended.
+                                    std::lock_guard lock(s->mutex);
+                                    if (s->stopping && !s->finished) return;
+                                }
+                                progress(step, steps);
+                            },
+                            Qt::QueuedConnection);
+                if (writeHook()) writeHook()(step);
+                going = runOn(writer, [&] {
+                    const QByteArray text = writes.statements[step - 1].toUtf8();
+                    if (sqlite3_exec(writer, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return;
+                    const DbError failed{sqlite3_extended_errcode(writer), QString::fromUtf8(sqlite3_errmsg(writer))};
+                    if (IsDamageError(failed)) error = failed;
+                });
+                if (error) break;
+            }
+            // The log the writes filled is copied into the file here, as far as the reads
+            // beside it let it, not by the owner's first write on its own thread.
+            if (going && writer) {
+                sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                sqlite3_close_v2(writer);
+            }
+        }
+        {
+            std::lock_guard lock(s->mutex);
             s->result = error;
             s->finished = true;
         }
-        if (db) sqlite3_close_v2(db);
-        if (!stopped && done) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
-        }
+        if (!going) return;
+        if (done)
+            if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "dberror.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -21,14 +22,31 @@ bool IsDamageError(const DbError& error, bool opened = true);
 // finding (or the engine's error when the check itself fails).
 DbError QuickCheckHandle(sqlite3* db);
 
+// Long one-time writes that follow a passed check beside the window (the indexes an older
+// catalogue gains): SQLite texts run in turn on a handle of their own that may write.
+// `progress` learns on the event loop's thread which of them starts (from 1) and how many
+// there are. A statement that fails leaves the file as it was and the rest still run; only
+// damage it meets counts as the check's finding.
+struct WritesAfterCheck {
+    QStringList statements;
+    std::function<void(int step, int steps)> progress;
+};
+
+// Tests: called on the check's thread before each statement of WritesAfterCheck runs (its
+// number from 1), to hold it there. None by default.
+void SetWriteAfterCheckHook(std::function<void(int step)> hook);
+
 // The quick check of a file on a handle and a thread of its own, so that a large catalogue is
-// checked while its owner goes on reading (it costs about a second per 30 MB). Owned by the
-// connection that asked for it; destroying it stops the check and waits for the thread.
+// checked while its owner goes on reading (it costs about a second per 30 MB), and then the
+// writes that wait for it. Owned by the connection that asked for it; destroying it stops the
+// check or the write that runs (a statement stopped changes nothing) and waits for the thread.
 class FileCheck {
 public:
-    // Opens the handle with `open` on the thread and checks. `done` is called on the thread
-    // of the program's event loop once the result is there (not when the check was stopped).
-    FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done);
+    // Opens the handle with `open` on the thread and checks; once the check passed, runs
+    // `writes` on the handle `openWriting` gives. `done` is called on the thread of the
+    // program's event loop once the result is there and the writes ended (not when stopped).
+    FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done, WritesAfterCheck writes = {},
+              std::function<sqlite3*(DbError*)> openWriting = nullptr);
     ~FileCheck();
     FileCheck(const FileCheck&) = delete;
     FileCheck& operator=(const FileCheck&) = delete;

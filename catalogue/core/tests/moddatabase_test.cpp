@@ -2,11 +2,14 @@
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
+#include "platform/db/backgroundreads.h"
+#include "platform/db/filecheck.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <unistd.h>
 
 using namespace tv;
@@ -74,6 +78,17 @@ protected:
         for (int i = 0; i < rows; ++i)
             ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath) Values ('f%1', '/p/f%1')").arg(i)));
         ASSERT_FALSE(db->CommitTrans());
+        db->Close();
+    }
+    // A catalogue at `path` with `rows` files, written before the indexes of kAddedIndexes; closed.
+    void olderCatalogue(const QString& path, int rows)
+    {
+        catalogueWithRows(path, rows);
+        DbError e;
+        auto db = Database::Open(path, kProgramKey, &e);
+        ASSERT_TRUE(db);
+        for (const char* sql : kAddedIndexes)
+            ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5)));
         db->Close();
     }
     QString count(const char* table)
@@ -871,24 +886,11 @@ TEST_F(CatalogueTest, HistoryIndexComesWithNewCataloguesAndIsAddedToOlderOnes)
     created->Close();
 
     const QString older = file("older.MDB");
-    catalogueWithRows(older, 3);
+    olderCatalogue(older, 3);
     {
         auto db = Database::Open(older, kProgramKey, &e);
         ASSERT_TRUE(db);
         ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Values (2, 46000.5)")));
-        auto rs = db->OpenRecordset(QStringLiteral("Select name From sqlite_master Where type='index' And tbl_name='History'"));
-        ASSERT_TRUE(rs);
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString name = rs->Fields(QStringLiteral("name")).Value().text();
-            if (name != QLatin1String("History_C1")) {
-                ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + name));
-            }
-        }
-        rs->Close();
-        ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX IF EXISTS MainFiles_C5")));
-        ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX IF EXISTS MainFiles_C6")));
-        ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX IF EXISTS MainFiles_C7")));
-        ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX IF EXISTS MainFiles_C8")));
         ASSERT_FALSE(hasSortAndTypeIndexes(*db));
         ASSERT_FALSE(hasHistoryFileIndex(*db));
         ASSERT_FALSE(hasLastStartIndex(*db));
@@ -930,6 +932,90 @@ TEST_F(CatalogueTest, HistoryIndexComesWithNewCataloguesAndIsAddedToOlderOnes)
     EXPECT_TRUE(hasSortAndTypeIndexes(*compacted));
     compacted->Close();
     EXPECT_EQ(messages.size(), 1);   // the read-only notice alone
+}
+
+// A large older catalogue gets its indexes beside the window, after the check: the window stays
+// live and says how far they are, and a write waits until the last one is there.
+TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesWaitForThem)
+{
+    const QString path = file("older.MDB");
+    olderCatalogue(path, 500);
+    SetForegroundCheckLimit(0);
+    UseBackgroundReads();
+    QStringList shown;
+    SetCatalogueWorkHandler([&shown](const QString& text) { shown << text; });
+    // The first index is held until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    SetWriteAfterCheckHook([released](int step) {
+        if (step == 1) released.wait();
+    });
+    bool wasReleased = false;
+    const auto restore = qScopeGuard([&] {
+        if (!wasReleased) release.set_value();
+        CloseDB();
+        SetWriteAfterCheckHook(nullptr);
+        SetCatalogueWorkHandler(nullptr);
+        SetBackgroundReads(nullptr, 0);
+        SetForegroundCheckLimit(8 * 1024 * 1024);
+    });
+
+    // Events are served until `done`; a minute is only the bound of a test gone wrong.
+    auto serveUntil = [](const std::function<bool()>& done) {
+        QDeadlineTimer bound(60000);
+        while (!done() && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return done();
+    };
+    ASSERT_TRUE(ConnectDB(path));
+    // The window goes on: the event loop brings the news of the first index, still held.
+    ASSERT_TRUE(serveUntil([&] { return !shown.isEmpty(); }));
+    const QString first = QStringLiteral("Neue Indizes werden angelegt (1/6); Änderungen warten so lange");
+    EXPECT_EQ(shown, QStringList{first});
+    EXPECT_FALSE(hasSortAndTypeIndexes(*goDB));
+    EXPECT_EQ(count("MainFiles"), QStringLiteral("500"));
+
+    // A write waits, with the event loop served meanwhile: the index is let go from there.
+    bool servedWhileWaiting = false, indexesBeforeRelease = true;
+    QTimer::singleShot(0, [&] {
+        servedWhileWaiting = true;
+        indexesBeforeRelease = hasNameCategoryIndex(*goDB);
+        wasReleased = true;
+        release.set_value();
+    });
+    ASSERT_FALSE(goDB->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (7, 'neu')")));
+    EXPECT_TRUE(servedWhileWaiting);
+    EXPECT_FALSE(indexesBeforeRelease);
+    EXPECT_TRUE(hasHistoryFileIndex(*goDB));
+    EXPECT_TRUE(hasLastStartIndex(*goDB));
+    EXPECT_TRUE(hasNameCategoryIndex(*goDB));
+    EXPECT_TRUE(hasSortAndTypeIndexes(*goDB));
+    EXPECT_TRUE(hasIndexOn(*goDB, QStringLiteral("MainFiles"), QStringLiteral("(tPath, tUnpackPath)")));
+    EXPECT_EQ(count("Category"), QStringLiteral("1"));
+    // Once the work ended, the line goes.
+    EXPECT_TRUE(serveUntil([&] { return shown.last().isEmpty(); }));
+    EXPECT_EQ(shown.size(), 7) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.value(5), QStringLiteral("Neue Indizes werden angelegt (6/6); Änderungen warten so lange"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The log is copied into the file at 10,000 pages, also once the check let writes through.
+TEST_F(CatalogueTest, OpenedCatalogueCopiesItsLogAtTenThousandPages)
+{
+    const QString path = file("cat.MDB");
+    catalogueWithRows(path, 10);
+    auto logPages = [] {
+        auto rs = goDB->OpenRecordset(QStringLiteral("PRAGMA wal_autocheckpoint"), dbOpenSnapshot, dbForwardOnly);
+        return rs && !rs->IsEOF() ? rs->Fields(0).Value().toLong() : -1;
+    };
+    ASSERT_TRUE(ConnectDB(path));
+    EXPECT_EQ(logPages(), 10000);
+    CloseDB();
+    SetForegroundCheckLimit(0);
+    const auto limit = qScopeGuard([] { SetForegroundCheckLimit(8 * 1024 * 1024); });
+    ASSERT_TRUE(ConnectDB(path));
+    ASSERT_FALSE(goDB->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (1, 'neu')")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logPages(), 10000);
 }
 
 // The same with real permissions: a file without write permission, and a catalogue in a
