@@ -269,6 +269,23 @@ std::optional<qint64> ZipDirectorySize(const QString& archivePath)
     return read ? std::optional<qint64>(total) : std::nullopt;
 }
 
+namespace {
+
+// Lists the archive with its unpacker (unrar-free's plain list, 7za's technical one), each line
+// of its output to `onLine`; false when it could not, or did not end well within `timeoutMs`.
+bool RunListing(const QString& program, bool rar, const QString& archivePath, int timeoutMs,
+                const std::function<void(const QByteArray&)>& onLine)
+{
+    const QStringList arguments = rar ? QStringList{QStringLiteral("l"), QStringLiteral("--"), archivePath}
+                                      : QStringList{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-y"),
+                                                    QStringLiteral("--"), archivePath};
+    int exitCode = -1;
+    // Run where the unpackers run: the temporary folder.
+    return RunAndReadLines(program, arguments, timeoutMs, onLine, &exitCode, gtTempPath) == 0 && exitCode == 0;
+}
+
+} // namespace
+
 std::optional<bool> ListsAnArchive(const QString& archivePath, int timeoutMs)
 {
     if (FileExtension(archivePath) == QLatin1String("ZIP")) {
@@ -336,12 +353,7 @@ std::optional<QStringList> ListMemberFiles(const QString& archivePath, int timeo
             folder = true;
         }
     };
-    const QStringList arguments = rar ? QStringList{QStringLiteral("l"), QStringLiteral("--"), archivePath}
-                                      : QStringList{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-y"),
-                                                    QStringLiteral("--"), archivePath};
-    int exitCode = -1;
-    if (RunAndReadLines(program, arguments, timeoutMs, onLine, &exitCode, gtTempPath) != 0 || exitCode != 0)
-        return std::nullopt;
+    if (!RunListing(program, rar, archivePath, timeoutMs, onLine)) return std::nullopt;
     endMember();
     return files;
 }
@@ -375,13 +387,7 @@ std::optional<qint64> ListUnpackedSize(const QString& archivePath, int timeoutMs
             if (ok) total = AddSaturated(total, qint64(std::min<qulonglong>(size, qulonglong(std::numeric_limits<qint64>::max()))));
         }
     };
-    const QStringList arguments = rar ? QStringList{QStringLiteral("l"), QStringLiteral("--"), archivePath}
-                                      : QStringList{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-y"),
-                                                    QStringLiteral("--"), archivePath};
-    int exitCode = -1;
-    // Run where the unpackers run: the temporary folder.
-    if (RunAndReadLines(program, arguments, timeoutMs, onLine, &exitCode, gtTempPath) != 0 || exitCode != 0)
-        return std::nullopt;
+    if (!RunListing(program, rar, archivePath, timeoutMs, onLine)) return std::nullopt;
     if (rar) return rarTotal;
     return total;
 }
