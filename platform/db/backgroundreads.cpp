@@ -312,6 +312,33 @@ void BackgroundReader::expect()
     if (!state_->openFailed) Worker::instance().expect(std::chrono::milliseconds(1));
 }
 
+namespace {
+
+// Waits for a job of the worker as a background read is waited for: quietly within the
+// patience, then with the program's wait.
+void waitForJob(Worker& worker, const Worker::Job& job)
+{
+    const int patience = settings().patienceMs;
+    if (patience >= 0 && worker.wait(job, patience)) return;
+    ++gWaiting;
+    settings().wait([&worker, &job] { return worker.finished(job); });
+    --gWaiting;
+    // The wait returns when the job is done; one that returned early waits still.
+    worker.wait(job);
+}
+
+} // namespace
+
+void RunBeside(const std::function<void()>& work)
+{
+    if (!BackgroundReadsOn() || gWaiting > 0 || gWhereAsked > 0) {
+        work();
+        return;
+    }
+    Worker& worker = Worker::instance();
+    waitForJob(worker, *worker.post([&work] { work(); }));
+}
+
 BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const JetSql& sql,
                                                 const std::vector<Variant>& parameters, const RowSink& row)
 {
@@ -325,16 +352,9 @@ BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const
         outcome = s->read(sqliteText, sql, parameters, row);
     });
     // A short read is waited for still: only a long one lets the asking thread do more.
-    const int patience = settings().patienceMs;
-    if (patience < 0 || !worker.wait(*job, patience)) {
-        ++gWaiting;
-        const WaitedRead waitedBefore = std::exchange(gWaitedRead, WaitedRead{&state_->db, &state_->stopAsked});
-        settings().wait([&worker, &job] { return worker.finished(*job); });
-        gWaitedRead = waitedBefore;
-        --gWaiting;
-        // The wait returns when the read is done; one that returned early waits still.
-        worker.wait(*job);
-    }
+    const WaitedRead waitedBefore = std::exchange(gWaitedRead, WaitedRead{&state_->db, &state_->stopAsked});
+    waitForJob(worker, *job);
+    gWaitedRead = waitedBefore;
     return outcome;
 }
 

@@ -31,6 +31,11 @@ bool InBackgroundRead();
 // painting; reads asked for meanwhile run where they are asked); polls without a wait set.
 void WaitBeside(const std::function<bool()>& finished);
 
+// Runs `work` (what a read's rows are made into, such as sorting a million keys) where a read
+// asked now would run, and waits for it as for such a read: the program's windows keep
+// painting. `work` must touch nothing the waiting thread may use meanwhile.
+void RunBeside(const std::function<void()>& work);
+
 // While one lives, every read runs on the connection it is asked of: for a job's many small
 // lookups, each of which would otherwise cross to the reader thread and back.
 class ReadsWhereAsked {
