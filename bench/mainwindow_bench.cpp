@@ -42,8 +42,8 @@
 // window goes on painting. While each step runs, a timer of 2 ms records the longest time the
 // window's event loop did not run (the longest stall), and a thread types into the window's
 // own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
-// the longest time a key waited from its arrival until the box showed it (typing held): the
-// window holds what is typed while it waits for a read, which the timer does not see. Both
+// the longest time a key waited from its arrival until the box showed it (typing held): a key
+// that arrives while the window is busy waits, which the timer does not see. Both
 // run from the start of the step until its list painted and every key typed showed. Every step runs once before the runs are timed, the window alone; the peak
 // resident memory is taken then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
@@ -351,8 +351,8 @@ QVariant plain(const Variant& v, bool declaredText)
 // The longest time a key typed into the window's own search box waited until it showed there:
 // a thread hands the window system, for the window, a letter and its Backspace every few
 // milliseconds, as a user types into the box that has the focus, and the box notes for each
-// key the time from its arrival until the box painted after taking it. A key the window holds
-// back during a read waits with it; so does a key that arrives while the window is busy. The
+// key the time from its arrival until the box painted after taking it. A key held back during
+// a read would wait with it; so does a key that arrives while the window is busy. The
 // Backspace takes the letter back: the step's search is the one it makes.
 class TypingWatch : public QObject {
 public:

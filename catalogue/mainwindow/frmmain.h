@@ -27,6 +27,7 @@ class SearchPane;
 class SidePane;
 class SimpleReport;
 class StatusPanel;
+class StoppableReads;
 class UserTree;
 class VTLSimpleContainer;
 class VTLSplit;
@@ -263,6 +264,8 @@ private:
     QList<QAction*> writeCommands_;      // usable only with a catalogue open for writing
     SearchPane* search_ = nullptr;
     QStringList SearchTexts;  // the search boxes' texts the current view was built with
+    // The reads of the search running now, which newer text in a box stops; null otherwise.
+    StoppableReads* SearchReads = nullptr;
     QMenu* mnuEdit_ = nullptr;
     QAction* mnuDetails_ = nullptr;
     QAction* mnuDel_ = nullptr;

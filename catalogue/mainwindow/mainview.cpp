@@ -22,6 +22,7 @@
 #include "catalogue/tree/usertree.h"
 #include "controls/grid/column.h"
 #include "controls/grid/columns.h"
+#include "platform/db/backgroundreads.h"
 #include "platform/gui/eventwait.h"
 #include "controls/grid/listview.h"
 #include "platform/gui/modfont.h"
@@ -199,6 +200,8 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
         showList(lstMainFiles_, splitList_);
     }
     lvViews_->SetCurrentRow(mode - 1);
+    // A search for newer text stopped the reads: it follows at once and tells what it found.
+    if (ReadsStopped()) return;
     // The list was just read again, with what other programs added or deleted meanwhile: so
     // is the total beside it.
     if (goFileManager) goFileManager->CountFilesIfChangedElsewhere();

@@ -4,6 +4,7 @@
 #include "frmsearch.h"
 #include "catalogue/tree/modsqltree.h"
 #include "platform/component/propertybag.h"
+#include "platform/db/backgroundreads.h"
 #include "platform/db/database.h"
 #include "platform/gui/imagelist.h"
 #include "platform/gui/modfont.h"
@@ -105,7 +106,9 @@ SimpleReport::~SimpleReport()
 
 void SimpleReport::reportError(const char* procedure, const QString& description) const
 {
-    // The list's failures are the engine's, reading the catalogue.
+    // The list's failures are the engine's, reading the catalogue; but for a read stopped
+    // because newer input made it obsolete, whose list is read again at once.
+    if (ReadsStopped()) return;
     MsgBox(FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "), description), vbCritical,
            QStringLiteral("Q16-Report-Fehler: ") + QString::fromLatin1(procedure));
 }

@@ -1,6 +1,7 @@
 #include "catalogue/tree/modsqltree.h"
 
 #include "catalogue/core/modlang.h"
+#include "platform/db/backgroundreads.h"
 #include "platform/db/field.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/format.h"
@@ -341,6 +342,8 @@ void ShowTreeError(const QString& procedure, int number, const QString& descript
 
 void ShowTreeError(const QString& procedure, const DbError& error)
 {
+    // A read stopped because newer input made it obsolete failed for no fault of the catalogue.
+    if (IsStoppedRead(error)) return;
     MsgBox(FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "),
                        QString::number(error.number) + QLatin1String(": ") + error.description),
            vbCritical | vbOKOnly, QLatin1String("Tree: ") + procedure);

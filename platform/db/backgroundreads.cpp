@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +35,17 @@ Settings& settings()
 int gWaiting = 0;
 // Scopes that keep reads where they are asked.
 int gWhereAsked = 0;
+// The scopes whose reads may be stopped, innermost last; and, of the read waited for, the
+// second connection a stop interrupts and the flag that tells its thread so. All of the thread
+// that waits.
+std::vector<StoppableReads*> gStoppable;
+struct WaitedRead {
+    std::atomic<sqlite3*>* db = nullptr;
+    std::atomic<bool>* stopAsked = nullptr;
+};
+WaitedRead gWaitedRead;
+
+DbError stoppedError() { return DbError{SQLITE_INTERRUPT, QStringLiteral("interrupted")}; }
 
 std::function<bool()>& rowFault()
 {
@@ -82,6 +94,28 @@ void WaitBeside(const std::function<bool()>& finished)
     while (!finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     --gWaiting;
 }
+
+StoppableReads::StoppableReads() { gStoppable.push_back(this); }
+
+StoppableReads::~StoppableReads() { std::erase(gStoppable, this); }
+
+void StoppableReads::Stop()
+{
+    if (stopped_) return;
+    stopped_ = true;
+    if (!gWaitedRead.stopAsked) return;
+    // The engine interrupts the statement running now; a read not yet stepping (its connection
+    // still opening) sees the flag at its first row.
+    *gWaitedRead.stopAsked = true;
+    if (sqlite3* handle = *gWaitedRead.db) sqlite3_interrupt(handle);
+}
+
+bool ReadsStopped()
+{
+    return std::any_of(gStoppable.begin(), gStoppable.end(), [](const StoppableReads* s) { return s->Stopped(); });
+}
+
+bool IsStoppedRead(const DbError& error) { return error.number == SQLITE_INTERRUPT && ReadsStopped(); }
 
 ReadsWhereAsked::ReadsWhereAsked() { ++gWhereAsked; }
 ReadsWhereAsked::~ReadsWhereAsked() { --gWhereAsked; }
@@ -189,6 +223,7 @@ struct BackgroundReader::State {
     std::atomic<sqlite3*> db{nullptr};
     std::atomic<bool> openFailed{false};
     std::atomic<bool> closing{false};
+    std::atomic<bool> stopAsked{false};  // the read waited for is no longer wanted
 
     Outcome read(const QString& sqliteText, const JetSql& sql, const std::vector<Variant>& parameters,
                  const RowSink& row)
@@ -210,16 +245,14 @@ struct BackgroundReader::State {
             }
         }
         o.ran = true;
-        if (const auto& fault = rowFault()) {
-            bool failed = false;
-            o.error = stepRows(handle, stmt, sql, parameters, [&](sqlite3_stmt* s) {
-                failed = fault();
-                return !failed && row(s);
-            });
-            if (failed) o.error = DbError{SQLITE_IOERR_READ, QStringLiteral("disk I/O error")};
-        } else {
-            o.error = stepRows(handle, stmt, sql, parameters, row);
-        }
+        bool failed = false, stopped = false;
+        o.error = stepRows(handle, stmt, sql, parameters, [&](sqlite3_stmt* s) {
+            if (stopAsked) return !(stopped = true);
+            if (const auto& fault = rowFault()) failed = fault();
+            return !failed && row(s);
+        });
+        if (failed) o.error = DbError{SQLITE_IOERR_READ, QStringLiteral("disk I/O error")};
+        if (stopped) o.error = DbError{SQLITE_INTERRUPT, QStringLiteral("interrupted")};
         keep(sqliteText, stmt, !o.error);
         return o;
     }
@@ -279,6 +312,33 @@ void BackgroundReader::expect()
     if (!state_->openFailed) Worker::instance().expect(std::chrono::milliseconds(1));
 }
 
+namespace {
+
+// Waits for a job of the worker as a background read is waited for: quietly within the
+// patience, then with the program's wait.
+void waitForJob(Worker& worker, const Worker::Job& job)
+{
+    const int patience = settings().patienceMs;
+    if (patience >= 0 && worker.wait(job, patience)) return;
+    ++gWaiting;
+    settings().wait([&worker, &job] { return worker.finished(job); });
+    --gWaiting;
+    // The wait returns when the job is done; one that returned early waits still.
+    worker.wait(job);
+}
+
+} // namespace
+
+void RunBeside(const std::function<void()>& work)
+{
+    if (!BackgroundReadsOn() || gWaiting > 0 || gWhereAsked > 0) {
+        work();
+        return;
+    }
+    Worker& worker = Worker::instance();
+    waitForJob(worker, *worker.post([&work] { work(); }));
+}
+
 BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const JetSql& sql,
                                                 const std::vector<Variant>& parameters, const RowSink& row)
 {
@@ -287,18 +347,14 @@ BackgroundReader::Outcome BackgroundReader::run(const QString& sqliteText, const
     Worker& worker = Worker::instance();
     // The job keeps the state: closing the connection while a window waits for the read ends
     // the reader, not what the job still touches.
+    state_->stopAsked = false;
     const auto job = worker.post([s = state_, &outcome, &sqliteText, &sql, &parameters, &row] {
         outcome = s->read(sqliteText, sql, parameters, row);
     });
     // A short read is waited for still: only a long one lets the asking thread do more.
-    const int patience = settings().patienceMs;
-    if (patience < 0 || !worker.wait(*job, patience)) {
-        ++gWaiting;
-        settings().wait([&worker, &job] { return worker.finished(*job); });
-        --gWaiting;
-        // The wait returns when the read is done; one that returned early waits still.
-        worker.wait(*job);
-    }
+    const WaitedRead waitedBefore = std::exchange(gWaitedRead, WaitedRead{&state_->db, &state_->stopAsked});
+    waitForJob(worker, *job);
+    gWaitedRead = waitedBefore;
     return outcome;
 }
 
@@ -326,9 +382,12 @@ DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetS
                  bool* prepared)
 {
     if (prepared) *prepared = true;
+    if (ReadsStopped()) return stoppedError();
     if (BackgroundReader* reader = backgroundReaderOf(connection)) {
         const BackgroundReader::Outcome o = reader->run(sqliteText, sql, parameters, row);
         if (o.ran && !o.error) return {};
+        // Stopped while it ran: its rows are no longer wanted anywhere.
+        if (o.ran && ReadsStopped()) return stoppedError();
         if (o.ran) {
             // Damage met by the second connection is the file's, as on the first, which
             // would read the same pages; and a reader ended by the connection's closing

@@ -31,6 +31,11 @@ bool InBackgroundRead();
 // painting; reads asked for meanwhile run where they are asked); polls without a wait set.
 void WaitBeside(const std::function<bool()>& finished);
 
+// Runs `work` (what a read's rows are made into, such as sorting a million keys) where a read
+// asked now would run, and waits for it as for such a read: the program's windows keep
+// painting. `work` must touch nothing the waiting thread may use meanwhile.
+void RunBeside(const std::function<void()>& work);
+
 // While one lives, every read runs on the connection it is asked of: for a job's many small
 // lookups, each of which would otherwise cross to the reader thread and back.
 class ReadsWhereAsked {
@@ -40,6 +45,29 @@ public:
     ReadsWhereAsked(const ReadsWhereAsked&) = delete;
     ReadsWhereAsked& operator=(const ReadsWhereAsked&) = delete;
 };
+
+// While one lives, the reads asked meanwhile serve a result that newer input can make obsolete
+// (a search whose text changed while it read). Stop() then ends the read running beside the
+// window at once (the engine interrupts its statement), and every read asked after it in the
+// scope fails at once, with IsStoppedRead's error, so that the command that asked them ends
+// without reading more and the newer one can start. Scopes nest; a read is stopped by any
+// stopped scope around it.
+class StoppableReads {
+public:
+    StoppableReads();
+    ~StoppableReads();
+    StoppableReads(const StoppableReads&) = delete;
+    StoppableReads& operator=(const StoppableReads&) = delete;
+
+    void Stop();
+    bool Stopped() const { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
+// True while a stopped scope lives: failures of reads then only say that they were stopped.
+bool ReadsStopped();
+bool IsStoppedRead(const DbError& error);
 
 // Called for each row of a read, on whichever thread steps it; false ends the read early.
 using RowSink = std::function<bool(sqlite3_stmt*)>;

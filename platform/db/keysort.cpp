@@ -1,5 +1,7 @@
 #include "keysort.h"
 
+#include "backgroundreads.h"
+
 #include "jetfunctions.h"
 #include "keyselect.h"
 
@@ -227,7 +229,8 @@ KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKe
         });
     if (refused) return KeySortOutcome::NotSortedApart;
     if (!ok) return KeySortOutcome::Failed;
-    sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending, keys);
+    // A million keys take a tenth of a second and more to sort: not on the window's thread.
+    RunBeside([&] { sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending, keys); });
     return KeySortOutcome::Sorted;
 }
 

@@ -1,7 +1,10 @@
 #include "eventwait.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -32,6 +35,24 @@ void ShowCovers(bool shown)
 
 // A control that takes typed text (line edits, editable combo boxes, text fields).
 bool IsTextEntry(const QWidget* widget) { return widget->testAttribute(Qt::WA_InputMethodEnabled); }
+
+// A key that opens a text entry's drop-down list instead of editing its text.
+bool OpensList(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_F4 ||
+           ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down));
+}
+
+// The line of text the pointer of `event` is on, if any: its own receiver, or, for the
+// window that receives the event first, the control under the pointer there. A click on the
+// button of a drop-down box is not on it.
+QLineEdit* LineUnder(QObject* receiver, const QMouseEvent* event)
+{
+    QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)
+                                               : QApplication::widgetAt(event->globalPosition().toPoint());
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    return line && line->isEnabled() && line->isVisible() ? line : nullptr;
+}
 
 // Sees the user's input before any control does and decides what of it a wait lets through,
 // keeps for later or drops (see WaitWithEvents). One for the application, made at its first
@@ -79,10 +100,14 @@ private:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (!waiting) return false;
+            // A line of text is no list: a click into it places the cursor and gives it the
+            // focus, also during a wait, so that typing can go on there.
+            if (LineUnder(receiver, static_cast<QMouseEvent*>(event))) return false;
             droppedButtons_ |= static_cast<QMouseEvent*>(event)->button();
             return true;
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (waiting && !(droppedButtons_ & mouse->button()) && LineUnder(receiver, mouse)) return false;
             // The press was dropped: so is its release, also after the wait (a right button
             // released over a new list would open its menu).
             if (droppedButtons_ & mouse->button()) {
@@ -96,7 +121,8 @@ private:
             return true;
         }
         case QEvent::MouseMove:
-            if (waiting) return true;
+            // Selecting in a line of text that was clicked into.
+            if (waiting) return !LineUnder(receiver, static_cast<QMouseEvent*>(event));
             droppedButtons_ &= static_cast<QMouseEvent*>(event)->buttons();
             return false;
         case QEvent::Wheel:
@@ -118,11 +144,10 @@ private:
             // The window hands keys to the control with the focus; the decision is made there.
             if (!receiver->isWidgetType() || (!waiting && held_.empty())) return false;
             auto* widget = static_cast<QWidget*>(receiver);
-            if (IsTextEntry(widget)) {
-                // Also after the wait, until the kept keys are handed over: typing goes on in order.
-                hold(widget, event);
-                return true;
-            }
+            // A text entry shows what is typed at once, also during a wait (a search box whose
+            // text changes stops the search it made obsolete). Its drop-down list is a list.
+            if (IsTextEntry(widget))
+                return waiting && event->type() != QEvent::InputMethod && OpensList(static_cast<QKeyEvent*>(event));
             return waiting;
         }
         default:

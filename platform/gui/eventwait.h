@@ -11,11 +11,11 @@ namespace tv {
 //
 // The command that waits still runs, and what it shows may change under the pointer before it
 // ends, so the user's input meanwhile is taken as a busy program takes it: clicks, wheel turns
-// and shortcut keys are dropped, and so are keys for any control but a text entry. Keys typed
-// into a text entry (a search box) are kept, in order, and handed to that entry once the
-// program is back at its event loop; never to another control, and never while a window opened
-// since stands in front of it. A button released during the wait ends the press it belongs to
-// on the control that had it, then as well. Input made after the wait while the command still
+// and shortcut keys are dropped, and so are keys for any control but a text entry. A text entry
+// (a search box) is no list: keys typed into it reach it at once, but for those that open its
+// drop-down list, and a click into its line of text gives it the focus. A button released
+// during the wait ends the press it belongs to on the control that had it once the program is
+// back at its event loop; never while a window opened since stands in front of it. Input made after the wait while the command still
 // ran is taken the same way: the screen showed the state of the wait until then. The program's
 // timers (SysTimer) hold their ticks while a wait runs, and every WaitCover is shown from the
 // wait's start until the program is back at its event loop.

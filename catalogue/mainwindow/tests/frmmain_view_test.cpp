@@ -10,6 +10,7 @@
 #include "platform/gui/msgbox.h"
 
 #include <QApplication>
+#include <atomic>
 #include <QTest>
 #include <QDir>
 #include <QFile>
@@ -225,10 +226,34 @@ protected:
     }
     void TearDown() override
     {
+        SetBackgroundRowFault(nullptr);
         SetBackgroundReads(nullptr, 0);
         SetKeyedRowsThreshold(kKeyedRowsDefault);
         MainWindowView::TearDown();
     }
+    // Holds the next background read at its first row until `duringRead` has run in the wait
+    // for it: the read runs while the user's input meanwhile is handled.
+    void holdNextRead(std::function<void()> duringRead)
+    {
+        held.armed = true;
+        held.reached = false;
+        held.released = false;
+        SetBackgroundRowFault([this] {
+            if (held.armed.exchange(false)) {
+                held.reached = true;
+                while (!held.released) QThread::yieldCurrentThread();
+            }
+            return false;
+        });
+        onWait = [this, duringRead = std::move(duringRead)] {
+            if (!held.reached || held.released) return;
+            duringRead();
+            held.released = true;
+        };
+    }
+    struct {
+        std::atomic<bool> armed{false}, reached{false}, released{false};
+    } held;
     int waits = 0;
     std::function<void()> onWait;
 };
@@ -387,33 +412,69 @@ TEST_F(MainWindowReadingInBackground, AClickDuringTheReadReachesNoList)
     }
 }
 
-// Keys typed into a search box while the view is read reach it, in order, once the search that
-// reads is over; not in its middle.
-TEST_F(MainWindowReadingInBackground, KeysTypedIntoTheSearchDuringTheReadAreKeptInOrder)
+// Text typed into a search box while the search reads shows in the box at once, and makes the
+// read obsolete: the read stops, and the list ends showing the search for the newest text.
+TEST_F(MainWindowReadingInBackground, TextTypedDuringASearchShowsAtOnceAndTheNewestSearchIsShown)
 {
     const auto window = openWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QLineEdit* edit = window->searchPane()->cboSearch(1)->lineEdit();
     edit->setFocus();
-    typeInto(window->windowHandle(), QStringLiteral("BOU"));
+    typeInto(window->windowHandle(), QStringLiteral("A"));
     QString duringRead;
-    bool typed = false;
-    onWait = [&] {
-        if (typed) return;
-        typed = true;
-        typeInto(window->windowHandle(), QStringLiteral("LD"));
+    holdNextRead([&] {
+        typeInto(window->windowHandle(), QStringLiteral("TR"));
+        QApplication::processEvents();  // as the wait does while the read runs
         duringRead = edit->text();
+    });
+    window->moTimer_Timer();  // the typing paused: the search for "A" runs
+    ASSERT_TRUE(held.released);
+    EXPECT_EQ(duringRead, QStringLiteral("ATR")) << "shown while the search still read";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    // BOULDER.ATR and INNER.ATR; the search for "A" would also have shown TAPE.CAS.
+    EXPECT_EQ(window->lstMainFiles()->ItemCount(), 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("ATR"));
+}
+
+// During a read, a click on a list does nothing, while a click into a search box gives it the
+// focus, and the key typed after it lands there at once.
+TEST_F(MainWindowReadingInBackground, AClickIntoTheSearchBoxDuringAReadTakesTheKeyAfterIt)
+{
+    const auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto arrive = [&] {
+        window->lstMainFiles()->setSelectedIndex(0);
+        window->lstMainFiles()->grid()->ScrollWnd()->setFocus();
+        QApplication::processEvents();
     };
-    window->moTimer_Timer();  // the typing paused: the search runs
-    onWait = nullptr;
-    ASSERT_TRUE(typed);
-    EXPECT_EQ(duringRead, QStringLiteral("BOU"));
-    EXPECT_EQ(window->lstMainFiles()->ItemCount(), 1);  // the search that was asked for
-    EXPECT_EQ(edit->text(), QStringLiteral("BOU")) << "not while the search still ran";
-    typeInto(window->windowHandle(), QStringLiteral("E"));
+    // The list read again alone.
+    arrive();
+    window->BuildView(kViewFiles);
     QApplication::processEvents();
-    EXPECT_EQ(edit->text(), QStringLiteral("BOULDE"));
+    const Selections alone = SelectionsOf(*window);
+    arrive();
+    QLineEdit* edit = window->searchPane()->cboSearch(1)->lineEdit();
+    const QPoint listRow = RowPoint(window->lstMainFiles()->grid(), window.get(), 2);
+    const QPoint box = edit->mapTo(window.get(), edit->rect().center());
+    bool focused = false;
+    QString duringRead;
+    holdNextRead([&] {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, listRow);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, box);
+        focused = edit->hasFocus();
+        typeInto(window->windowHandle(), QStringLiteral("P"));
+        duringRead = edit->text();
+    });
+    window->BuildView(kViewFiles);  // the list is read again
+    ASSERT_TRUE(held.released);
+    QApplication::processEvents();
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(duringRead, QStringLiteral("P"));
+    EXPECT_EQ(edit->text(), QStringLiteral("P"));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(SelectionsOf(*window), alone) << "the click on the list reached it";
 }
 
 // Keys held behind one that opens a window do not go into it: during a read, Strg+D (rename the

@@ -221,3 +221,39 @@ TEST_F(BackgroundReads, AListReadAgainSeesTheFileAsItIsNow)
     run("DELETE FROM Files WHERE ID = 2995");
     read(10, 5000);
 }
+
+// A read stopped while it runs ends there, with the stop's error, and is not read again on the
+// asking connection; every later read of the scope fails at once. Reads go on as before once
+// the scope is over.
+TEST_F(BackgroundReads, AStoppedReadEndsWhereItIsAndLaterReadsOfItsScopeDoNotRun)
+{
+    std::atomic<int> stepped{0};
+    std::atomic<bool> stopped{false};
+    // The read holds at its tenth row until the stop was asked.
+    SetBackgroundRowFault([&] {
+        if (++stepped == 10)
+            while (!stopped) std::this_thread::yield();
+        return false;
+    });
+    {
+        StoppableReads reads;
+        onWait = [&] {
+            if (reads.Stopped()) return;
+            while (stepped < 10) std::this_thread::yield();
+            reads.Stop();
+            stopped = true;
+        };
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT tFile, ID FROM Files ORDER BY tFile DESC"));
+        EXPECT_FALSE(rs);
+        EXPECT_TRUE(IsStoppedRead(db->LastError())) << db->LastError().description.toStdString();
+        EXPECT_LT(stepped, 3000) << "the read ran to its end";
+        const int before = stepped;
+        waits = 0;
+        EXPECT_EQ(count(QStringLiteral("SELECT tFile FROM Files")), -1);
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(stepped, before);
+    }
+    SetBackgroundRowFault(nullptr);
+    EXPECT_FALSE(ReadsStopped());
+    EXPECT_EQ(count(QStringLiteral("SELECT tFile FROM Files")), 3000);
+}

@@ -155,18 +155,24 @@ TEST_F(InputDuringWait, AClickQueuedWhileTheCommandStillRanIsDropped)
     EXPECT_EQ(list->releases, 0);
 }
 
-// Keys typed into a text entry while the program waits reach it in order, once the program is
-// back at its event loop, and ahead of what is typed after; not while the waiting command runs.
-TEST_F(InputDuringWait, KeysForATextEntryArriveInOrderAfterTheCommand)
+// A text entry is no list: a click into it while the program waits gives it the focus, and
+// keys typed into it reach it at once, but for the one that would open a drop-down list.
+TEST_F(InputDuringWait, AClickIntoATextEntryAndKeysTypedThereReachItAtOnce)
 {
-    entry->setFocus();
+    list->setFocus();
     QString duringWait;
+    bool focused = false;
     waitWith([&] {
+        QTest::mouseClick(handle(), Qt::LeftButton, {}, QPoint(50, 135));
+        focused = entry->hasFocus();
         typeInto(handle(), QStringLiteral("ab"));
+        QTest::keyClick(handle(), Qt::Key_F4);
         duringWait = entry->text();
     });
-    EXPECT_EQ(duringWait, QString());
-    EXPECT_EQ(entry->text(), QString()) << "not in the middle of the command that waited";
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(duringWait, QStringLiteral("ab"));
+    EXPECT_EQ(list->presses, 0);
+    EXPECT_EQ(list->keys, 0);
     QTest::keyClick(handle(), Qt::Key_C);
     QCoreApplication::processEvents();
     EXPECT_EQ(entry->text(), QStringLiteral("abc"));
@@ -184,19 +190,18 @@ TEST_F(InputDuringWait, AReleaseEndsThePressMadeBeforeTheWait)
     EXPECT_EQ(list->releases, 1);
 }
 
-// Keys kept for an entry are not handed over behind a window that opened in front of it.
-TEST_F(InputDuringWait, KeptKeysDoNotGoBehindAWindowOpenedSince)
+// A release kept during the wait is not handed over behind a window that opened in front of its
+// control.
+TEST_F(InputDuringWait, AKeptReleaseDoesNotGoBehindAWindowOpenedSince)
 {
-    entry->setFocus();
-    waitWith([&] { typeInto(handle(), QStringLiteral("q")); });
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(50, 50));
+    waitWith([&] { QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(50, 50)); });
     // The command that waited asks a question before it ends.
     QDialog question(&window);
     question.setWindowModality(Qt::ApplicationModal);
-    QLineEdit* field = new QLineEdit(&question);
     question.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(field->text(), QString());
-    EXPECT_EQ(entry->text(), QString());
+    EXPECT_EQ(list->releases, 0);
 }
 
 // While the program waits, the covers lie over their areas.
