@@ -289,9 +289,36 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? -1 : 0);
 }
 
+// The bytes of a text value (their number in `n`) whose last `last` bytes are ASCII (most
+// names are all ASCII), else null: a text of ASCII is changed as it is, without converting it
+// twice. `last` -1: all of them.
+const char* asciiText(sqlite3_value* v, int* n, qsizetype last = -1)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return nullptr;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    *n = sqlite3_value_bytes(v);
+    if (!bytes) return nullptr;
+    const int from = last < 0 || last >= *n ? 0 : *n - int(last);
+    for (int i = from; i < *n; ++i)
+        if (uchar(bytes[i]) >= 0x80) return nullptr;
+    return bytes;
+}
+
+// Called for every row of a list sorted by its file type (a million times, with Right).
 void fnUcase(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (!isNullArg(ctx, argv[0])) resultText(ctx, jetText(argv[0]).toUpper());
+    if (isNullArg(ctx, argv[0])) return;
+    int n = 0;
+    if (const char* ascii = asciiText(argv[0], &n)) {
+        QVarLengthArray<char, 256> upper(n);
+        for (int i = 0; i < n; ++i) {
+            const char c = ascii[i];
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+        sqlite3_result_text(ctx, upper.constData(), n, kSqliteTransient);
+        return;
+    }
+    resultText(ctx, jetText(argv[0]).toUpper());
 }
 
 void fnLcase(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -324,6 +351,13 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     qsizetype n = 0;
     if (isNullArg(ctx, argv[0]) || !lengthArg(ctx, argv[1], &n)) return;
+    // Its last characters of ASCII are its last bytes, whatever comes before them.
+    int bytes = 0;
+    if (const char* ascii = asciiText(argv[0], &bytes, n)) {
+        const int from = n >= bytes ? 0 : bytes - int(n);
+        sqlite3_result_text(ctx, ascii + from, bytes - from, kSqliteTransient);
+        return;
+    }
     resultText(ctx, jetText(argv[0]).right(n));
 }
 

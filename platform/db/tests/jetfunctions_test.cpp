@@ -34,6 +34,10 @@ TEST_P(DbFixture, FunctionsThroughSql)
         {"'a' & Null & 1 & 2.5", Variant("a12.5")},
         {"ucase('ärger') & lcase('ÄRGER')", Variant("ÄRGERärger")},
         {"Left('Boulder', 3) & Right('Boulder', 2) & mid('Boulder', 2, 3) & mid('Boulder', 5)", Variant("Boueroulder")},
+        // Texts of ASCII, whole or at their end, and the characters past it.
+        {"ucase('a1_z{@.xex') & '|' & ucase(Right('Größe.bas', 3)) & '|' & Right('Grüße', 3) & '|' & Right('xex', 0)",
+         Variant("A1_Z{@.XEX|BAS|üße|")},
+        {"ucase(12) & Right(12345, 2) & Right('ab', 5)", Variant("1245ab")},
         {"len('Ärger')", Variant(int32_t(5))},
         {"clng(2.5) & cint(3.5) & clng(-2.5)", Variant("24-2")},
         {"int(45001.75) & int(-1.5)", Variant("45001-2")},
