@@ -469,3 +469,49 @@ TEST_P(DbFixture, KeysSortedApartComeInTheEnginesOrder)
     EXPECT_EQ(ids(select + QStringLiteral(" ORDER BY 2")), (std::vector<int>{4, 3, 5, 1, 2, 9, 8, 7, 6}));
     EXPECT_EQ(ids(select + QStringLiteral(" ORDER BY 6")), (std::vector<int>{5, 4, 8, 9, 2, 1, 7, 6, 3}));
 }
+
+// A long list sorted apart whose keys were read in the background is sorted beside the asking
+// thread too, which waits for it as it waits for a read (its windows keep painting): one wait
+// more than the same list in its keys' order, and the keys in the engine's order.
+TEST(KeysSortedApartInTheBackground, TheSortIsWaitedForBesideAsTheRead)
+{
+    QTemporaryDir dir;
+    DbError e;
+    SetKeyedRowsThreshold(0);
+    auto db = Database::Create(dir.filePath(QStringLiteral("s.MDB")), "k", &e);
+    ASSERT_TRUE(db);
+    db->SetReadInBackground(true);
+    // More rows than are sorted where asked; sizes repeat, so equal ones come by key.
+    ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE Files (ID INTEGER PRIMARY KEY, lSize INTEGER)")));
+    ASSERT_FALSE(db->Execute(QStringLiteral(
+        "INSERT INTO Files WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000)"
+        " SELECT i, (i * 7919) % 1000 FROM n")));
+    int waits = 0;
+    SetBackgroundReads(
+        [&waits](const std::function<bool()>& finished) {
+            ++waits;
+            while (!finished()) {}
+        },
+        -1);
+    const auto off = qScopeGuard([] {
+        SetBackgroundReads(nullptr, 0);
+        SetKeyedRowsThreshold(kKeyedRowsDefault);
+    });
+    auto waitsOpening = [&](const QString& sql, std::vector<int64_t>* firstKeys) {
+        waits = 0;
+        auto rs = db->OpenRecordset(sql);
+        EXPECT_TRUE(rs);
+        if (!rs) return -1;
+        EXPECT_EQ(rs->RecordCount(), 70000);
+        const int n = waits;
+        for (int r = 0; r < 3 && !rs->IsEOF(); ++r, rs->MoveNext()) firstKeys->push_back(rs->Fields(0).Value().toLong());
+        return n;
+    };
+    std::vector<int64_t> byKey, bySize;
+    const int inKeyOrder = waitsOpening(QStringLiteral("SELECT ID, lSize FROM Files ORDER BY 1"), &byKey);
+    const int sortedApart = waitsOpening(QStringLiteral("SELECT ID, lSize FROM Files ORDER BY 2 DESC"), &bySize);
+    EXPECT_EQ(byKey, (std::vector<int64_t>{1, 2, 3}));
+    // Size 999 (7919 * i modulo 1000 is 999 for i = 1000k + 321), the lowest keys first.
+    EXPECT_EQ(bySize, (std::vector<int64_t>{321, 1321, 2321}));
+    EXPECT_EQ(sortedApart, inKeyOrder + 1);
+}
