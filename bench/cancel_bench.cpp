@@ -10,6 +10,7 @@
 //
 // CANCEL_BENCH_MEMBERS=n makes the archive of n members; CANCEL_BENCH_RUNS=n makes n runs.
 
+#include "benchmessages.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
@@ -185,10 +186,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    tv::SetMsgBoxHook([](const QString& prompt, int, const QString&) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(prompt));
-        return 6;
-    });
+    AnswerMessagesOnStderr(tv::vbYes);
     const int members = qEnvironmentVariableIsSet("CANCEL_BENCH_MEMBERS") ? qEnvironmentVariableIntValue("CANCEL_BENCH_MEMBERS") : 50000;
     const int runs = qEnvironmentVariableIsSet("CANCEL_BENCH_RUNS") ? qEnvironmentVariableIntValue("CANCEL_BENCH_RUNS") : 10;
     QTemporaryDir work;

@@ -25,6 +25,7 @@
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
 // to compare two builds.
 
+#include "benchmessages.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
 #include "catalogue/import/clsfilemanager.h"
@@ -369,10 +370,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    tv::SetMsgBoxHook([](const QString& prompt, int, const QString&) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(prompt));
-        return 6;
-    });
+    AnswerMessagesOnStderr(tv::vbYes);
     // The median, then the lowest and the highest of the runs.
     const auto spread = [](const char* kind, const QString& name, const std::vector<double>& v, int decimals) {
         const auto [low, high] = std::minmax_element(v.begin(), v.end());

@@ -54,6 +54,7 @@
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
 
+#include "benchmessages.h"
 #include "buildcatalogue.h"
 #include "rawreference.h"
 
@@ -1145,10 +1146,7 @@ int main(int argc, char** argv)
     InitProgramPaths(program.path());
     InitProgramValues();
     UseBackgroundReads();
-    SetMsgBoxHook([](const QString& prompt, int, const QString&) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(prompt));
-        return vbOK;
-    });
+    AnswerMessagesOnStderr(tv::vbOK);
     SetFirstRunWizardHook([](const WizardHost&) {});
     if (!QFile::exists(catalogue)) {
         QElapsedTimer build;

@@ -157,7 +157,10 @@ public:
         return unheld;
     }
 
-    // Writes what the indexes hold of the lost rows; the number of rows made whole.
+    // Writes what the indexes hold of the lost rows; the number of rows made whole. The indexes
+    // are read a second time for it: only now is it known which rows the table lost, and
+    // holding every index's values of every row on the first pass would cost memory for rows
+    // the table still gives.
     qint64 Run()
     {
         for (const IndexShape& index : shape_.indexes) {

@@ -546,13 +546,7 @@ TEST_F(MainWindowActions, HomepageOpensTheLanguagesPageOrSaysWhyNot)
     const QString bin = dir.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString opened = dir.filePath(QStringLiteral("opened.txt"));
-    const auto writeOpener = [&](const QByteArray& script) {
-        QFile f(bin + QStringLiteral("/xdg-open"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + script);
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    };
+    const auto writeOpener = [&](const QByteArray& script) { ASSERT_TRUE(WriteOpener(bin, script)); };
     const QByteArray oldPath = qgetenv("PATH");
     const auto restorePath = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
     qputenv("PATH", bin.toUtf8() + ':' + oldPath);

@@ -5,6 +5,7 @@
 #include "catalogue/core/tests/coretest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -104,3 +105,14 @@ public:
 private:
     QTimer timer;
 };
+
+// Writes a stand-in for the desktop's opener ("xdg-open") into `bin`: a shell script of the
+// given lines. False when it could not be written.
+inline bool WriteOpener(const QString& bin, const QByteArray& script)
+{
+    QFile f(bin + QStringLiteral("/xdg-open"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write("#!/bin/sh\n" + script);
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
