@@ -54,14 +54,31 @@ DbError writeSchema(Database& db)
     return e;
 }
 
+// The index a statement of kAddedIndexes makes: "CREATE INDEX IF NOT EXISTS <name> ON ...".
+QString addedIndexName(const char* sql)
+{
+    return QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
+}
+
+QString dropIndex(const char* name)
+{
+    return QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name);
+}
+
 // Adds the indexes an older catalogue lacks. They only speed up queries: a catalogue that
 // cannot take them (a full disk) keeps working without them, so a failure is not reported.
 void addMissingIndexes(Database& db)
 {
-    for (const char* sql : kAddedIndexes) db.Execute(QString::fromLatin1(sql));
+    QStringList made;
+    for (const char* sql : kAddedIndexes)
+        if (!db.Execute(QString::fromLatin1(sql))) made << addedIndexName(sql);
+    for (const RetiredIndex& retired : kRetiredIndexes)
+        if (made.contains(QLatin1String(retired.successor))) db.Execute(dropIndex(retired.name));
 }
 
-// The statements of kAddedIndexes whose index the catalogue lacks.
+// The statements of kAddedIndexes whose index the catalogue lacks, each followed by the drop
+// of the index it replaces (run together, the drop only once the index stands), then the drop
+// of each retired index the catalogue still has beside its successor.
 QStringList missingIndexes(Database& db)
 {
     QStringList present;
@@ -70,12 +87,19 @@ QStringList missingIndexes(Database& db)
         for (; !rs->IsEOF(); rs->MoveNext()) present << rs->Fields(QStringLiteral("name")).Value().text();
         rs->Close();
     }
+    const auto has = [&present](const QString& name) { return present.contains(name, Qt::CaseInsensitive); };
     QStringList missing;
     for (const char* sql : kAddedIndexes) {
-        const QString text = QString::fromLatin1(sql);
-        // "CREATE INDEX IF NOT EXISTS <name> ON ..."
-        if (!present.contains(text.section(QLatin1Char(' '), 5, 5), Qt::CaseInsensitive)) missing << text;
+        const QString name = addedIndexName(sql);
+        if (has(name)) continue;
+        QString text = QString::fromLatin1(sql);
+        for (const RetiredIndex& retired : kRetiredIndexes)
+            if (name == QLatin1String(retired.successor) && has(QLatin1String(retired.name)))
+                text += QStringLiteral("; ") + dropIndex(retired.name);
+        missing << text;
     }
+    for (const RetiredIndex& retired : kRetiredIndexes)
+        if (has(QLatin1String(retired.successor)) && has(QLatin1String(retired.name))) missing << dropIndex(retired.name);
     return missing;
 }
 

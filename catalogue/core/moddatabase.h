@@ -40,7 +40,7 @@ inline constexpr const char* kCatalogueSchema[] = {
     "CREATE INDEX History_C2 ON History (MainFiles_ID)",
     "CREATE INDEX MainFiles_Member ON MainFiles (tPath, tUnpackPath)",
     "CREATE INDEX MainFiles_C5 ON MainFiles (tsLastStarted)",
-    "CREATE INDEX MainFiles_C6 ON MainFiles (tFile, ID, Category_ID)",
+    "CREATE INDEX MainFiles_C9 ON MainFiles (tFile, ID, Category_ID, lSize)",
     ("CREATE INDEX MainFiles_C7 ON MainFiles (ID, lSize, iModel, iOS, iBasic, iVideo, tsCreated, lStartCount,"
     " tMemo, tUnpackPath)"),
     "CREATE INDEX MainFiles_C8 ON MainFiles (iFileType, ID, tFile)",
@@ -58,10 +58,12 @@ inline constexpr const char* kAddedIndexes[] = {
     // The history view lists the started files by their last start: with it, their keys come
     // in that order from the index, without a lookup of each file's row.
     "CREATE INDEX IF NOT EXISTS MainFiles_C5 ON MainFiles (tsLastStarted)",
-    // The categories view lists the files that have a category by name: with it, their keys
-    // come in that order from the index, without a lookup of each file's row for its category.
-    // Equal names stay in the order of their IDs, as in the name index.
-    "CREATE INDEX IF NOT EXISTS MainFiles_C6 ON MainFiles (tFile, ID, Category_ID)",
+    // The categories view lists the files that have a category by name, and a selection by
+    // name and size (large files whose names hold a word) lists its files by name: with it,
+    // their keys come in that order from the index, without a lookup of each file's row for its
+    // category or size, which at a million files reads most of the table. Equal names stay in
+    // the order of their IDs, as in the name index.
+    "CREATE INDEX IF NOT EXISTS MainFiles_C9 ON MainFiles (tFile, ID, Category_ID, lSize)",
     // The file list sorted by one of its small columns reads the keys and that column from
     // here, a tenth of the table, in the table's own order (by ID): it orders no result
     // differently, and it grows only at its end as files are added.
@@ -70,6 +72,17 @@ inline constexpr const char* kAddedIndexes[] = {
     // The selections by file type read the keys and names of the files of a type from here,
     // without each file's row; in the order of their IDs, as from the type index.
     "CREATE INDEX IF NOT EXISTS MainFiles_C8 ON MainFiles (iFileType, ID, tFile)",
+};
+
+// Indexes that one of kAddedIndexes replaced: dropped once their successor stands (never
+// before, so that a catalogue that could not take the successor keeps what it had), so that no
+// write keeps both up to date.
+struct RetiredIndex {
+    const char* name;
+    const char* successor;
+};
+inline constexpr RetiredIndex kRetiredIndexes[] = {
+    {"MainFiles_C6", "MainFiles_C9"},  // (tFile, ID, Category_ID), before the size joined it
 };
 
 // Creates an empty catalogue at `path`, encrypted with `key` (empty: plain SQLite), with the

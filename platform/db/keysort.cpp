@@ -53,6 +53,11 @@ std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText)
     return keySortShape(sqliteText, KeysOnlySelect(sqliteText));
 }
 
+QString KeySortReadText(const KeySortShape& shape)
+{
+    return QStringLiteral("SELECT * FROM (") + shape.unordered + QStringLiteral(") ORDER BY 1");
+}
+
 KeyQueryTexts KeyQueryTextsOf(const QString& sqliteText)
 {
     KeyQueryTexts texts{KeysOnlySelect(sqliteText), std::nullopt};
@@ -216,7 +221,7 @@ KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKe
     std::optional<KeyCollation> collation;
     bool refused = false;
     const bool ok = read(
-        QStringLiteral("SELECT * FROM (") + shape->unordered + QLatin1Char(')'),
+        KeySortReadText(*shape),
         [&](sqlite3_stmt* stmt) {
             if (!collation) collation = KeySortCollation(stmt, shape->column, table);
             refused = !collation || !sort.add(stmt, shape->column);

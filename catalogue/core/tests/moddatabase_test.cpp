@@ -715,7 +715,7 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
 {
     const QStringList fileIndexes = {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C2"), QStringLiteral("MainFiles_C3"),
                                      QStringLiteral("MainFiles_C4"), QStringLiteral("MainFiles_Member"), QStringLiteral("MainFiles_C5"),
-                                     QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C7"), QStringLiteral("MainFiles_C8")};
+                                     QStringLiteral("MainFiles_C9"), QStringLiteral("MainFiles_C7"), QStringLiteral("MainFiles_C8")};
     struct Case {
         const char* name;
         QStringList alsoLost;   // indexes whose first page is zeroed besides the table's
@@ -729,10 +729,10 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
          "wurden 3000 von 3000 Dateien übernommen."},
         // The names lie in three indexes, the places in two: those are what a file needs.
         {"the indexes of the names lost, kept",
-         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C8")}, vbNo, true, false, -1,
+         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C9"), QStringLiteral("MainFiles_C8")}, vbNo, true, false, -1,
          "wurden 0 von 3000 Dateien übernommen, 3000 verloren."},
         {"the indexes of the names lost, replaced",
-         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C6"), QStringLiteral("MainFiles_C8")}, vbYes, true, true, 0,
+         {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C9"), QStringLiteral("MainFiles_C8")}, vbYes, true, true, 0,
          "wurden 0 von 3000 Dateien übernommen, 3000 verloren."},
         {"every index lost", fileIndexes, vbNo, true, false, -1, "wie viele es waren, ist nicht mehr lesbar"},
         // Every file comes back, but not the version row: the copy would open as no catalogue.
@@ -929,7 +929,7 @@ bool hasLastStartIndex(Database& db)
 // The categories view's order: the files with a category by name.
 bool hasNameCategoryIndex(Database& db)
 {
-    return hasIndexOn(db, QStringLiteral("MainFiles"), QStringLiteral("(tFile, ID, Category_ID)"));
+    return hasIndexOn(db, QStringLiteral("MainFiles"), QStringLiteral("(tFile, ID, Category_ID, lSize)"));
 }
 // The file list's sorts by its small columns, and the selections by file type.
 bool hasSortAndTypeIndexes(Database& db)
@@ -1063,6 +1063,71 @@ TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesW
     EXPECT_TRUE(serveUntil([&] { return shown.last().isEmpty(); }));
     EXPECT_EQ(shown.size(), 7) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown.value(5), QStringLiteral("Neue Indizes werden angelegt (6/6); Änderungen warten so lange"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A catalogue of the version before the size joined the name index has that index without it.
+// Opened for writing (a small one at once, a large one beside the window) or compacted, it gets
+// the index with the size and loses the one it replaces; one that cannot take the new index
+// (here a table holds its name) keeps the old one.
+TEST_F(CatalogueTest, TheNameIndexWithoutTheSizeMakesWayForItsSuccessorOnlyOnceThatStands)
+{
+    const QString narrower = QStringLiteral("(tFile, ID, Category_ID)");
+    const struct {
+        const char* name;
+        bool large, compacted, blocked;
+    } kCases[] = {
+        {"small", false, false, false},
+        {"large", true, false, false},
+        {"compacted", false, true, false},
+        {"small, successor blocked", false, false, true},
+        {"large, successor blocked", true, false, true},
+    };
+    QStringList shown;
+    SetCatalogueWorkHandler([&shown](const QString& text) { shown << text; });
+    const auto restore = qScopeGuard([] {
+        CloseDB();
+        SetCatalogueWorkHandler(nullptr);
+        SetBackgroundReads(nullptr, 0);
+        SetForegroundCheckLimit(8 * 1024 * 1024);
+    });
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        const QString path = file(c.name) + QStringLiteral(".MDB");
+        catalogueWithRows(path, 300);
+        {
+            DbError e;
+            auto db = Database::Open(path, kProgramKey, &e);
+            ASSERT_TRUE(db);
+            ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX MainFiles_C9")));
+            ASSERT_FALSE(db->Execute(QStringLiteral("CREATE INDEX MainFiles_C6 ON MainFiles ") + narrower));
+            if (c.blocked) {
+                ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE MainFiles_C9 (x INTEGER)")));
+            }
+            db->Close();
+        }
+        SetForegroundCheckLimit(c.large ? 0 : 8 * 1024 * 1024);
+        if (c.large) UseBackgroundReads();
+        else SetBackgroundReads(nullptr, 0);
+        if (c.compacted) {
+            gtDBPath = path;
+            ASSERT_TRUE(CompactDB());
+        }
+        ASSERT_TRUE(ConnectDB(path));
+        if (c.large) {
+            QDeadlineTimer bound(60000);
+            while ((shown.isEmpty() || !shown.last().isEmpty()) && !bound.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown.last().isEmpty());
+        }
+        EXPECT_EQ(hasNameCategoryIndex(*goDB), !c.blocked);
+        EXPECT_EQ(hasIndexOn(*goDB, QStringLiteral("MainFiles"), narrower), c.blocked);
+        EXPECT_TRUE(hasSortAndTypeIndexes(*goDB));
+        EXPECT_EQ(count("MainFiles"), QStringLiteral("300"));
+        CloseDB();
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

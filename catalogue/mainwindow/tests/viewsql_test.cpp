@@ -483,7 +483,7 @@ TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
         QString table;
         const QString ordered = plan(QStringLiteral("SELECT ID FROM (") + KeysOnlySelect(keys) + QLatin1Char(')'));
         EXPECT_TRUE(SortsRowsReadInTableOrder(ordered.split(QLatin1Char('\n')), &table)) << ordered.toStdString();
-        const QString unordered = plan(QStringLiteral("SELECT * FROM (") + shape->unordered + QLatin1Char(')'));
+        const QString unordered = plan(KeySortReadText(*shape));
         EXPECT_TRUE(unordered.contains(QStringLiteral("COVERING INDEX MainFiles_C7"))) << unordered.toStdString();
     }
     // With the category joined by its key, as when the list shows it.
@@ -497,4 +497,18 @@ TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
     const QString typeKeys = plan(QStringLiteral("SELECT ID FROM (")
                                   + KeysOnlySelect(TranslateJetSql(MakeSQLParamQuery(typed, -1, 4, true)).sql) + QLatin1Char(')'));
     EXPECT_TRUE(typeKeys.contains(QStringLiteral("COVERING INDEX MainFiles_C8"))) << typeKeys.toStdString();
+
+    // A selection by a word in the name and a size reads its keys by name from an index that
+    // holds the size, not each named file's row; its files come as read whole.
+    clsFilter large;
+    large.Add("tFile", "( )", "o", "");
+    large.Add("lSize", ">", "1000", "And");
+    ViewRequest bySize;
+    bySize.Selection = &large;
+    const QString sized = BuildViewSql(bySize).Files;
+    const QString sizedSql = MakeSQLParamQuery(sized, -1, 4, true);
+    const QString sizeKeys =
+        plan(QStringLiteral("SELECT ID FROM (") + KeysOnlySelect(TranslateJetSql(sizedSql).sql) + QLatin1Char(')'));
+    EXPECT_TRUE(sizeKeys.contains(QStringLiteral("COVERING INDEX MainFiles_C9"))) << sizeKeys.toStdString();
+    EXPECT_EQ(ids(sizedSql), (std::vector<int>{1, 8, 6}));  // BOULDER.ATR twice, ZAXXON.XEX; not archon.xex (300)
 }
