@@ -62,9 +62,10 @@ inline constexpr const char* kAddedIndexes[] = {
     // name and size (large files whose names hold a word) lists its files by name: with it,
     // their keys come in that order from the index, without a lookup of each file's row for its
     // category or size, which at a million files reads most of the table. Equal names stay in
-    // the order of their IDs, as in the name index.
+    // the order of their IDs, as in the name index. The file list sorted by size reads its keys
+    // and sizes here too: the lists in name order keep this index in the cache.
     "CREATE INDEX IF NOT EXISTS MainFiles_C9 ON MainFiles (tFile, ID, Category_ID, lSize)",
-    // The file list sorted by one of its small columns reads the keys and that column from
+    // The file list sorted by another of its small columns reads the keys and that column from
     // here, a tenth of the table, in the table's own order (by ID): it orders no result
     // differently, and it grows only at its end as files are added.
     ("CREATE INDEX IF NOT EXISTS MainFiles_C7 ON MainFiles (ID, lSize, iModel, iOS, iBasic, iVideo, tsCreated,"

@@ -55,7 +55,7 @@ std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText)
 
 QString KeySortReadText(const KeySortShape& shape)
 {
-    return QStringLiteral("SELECT * FROM (") + shape.unordered + QStringLiteral(") ORDER BY 1");
+    return QStringLiteral("SELECT * FROM (") + shape.unordered + QLatin1Char(')');
 }
 
 KeyQueryTexts KeyQueryTextsOf(const QString& sqliteText)

@@ -31,10 +31,8 @@ struct KeySortShape {
 };
 std::optional<KeySortShape> KeySortShapeOf(const QString& sqliteText);
 
-// The query the keys and their sort values are read through: `shape`'s unordered query, asked
-// in the order of its keys, so that the engine reads them from an index that starts with the
-// key and holds the column, in the table's own order, rather than from a narrower-looking one
-// in another order (the names' index holds the size too), whose pages lie apart.
+// The query the keys and their sort values are read through: `shape`'s unordered query, in
+// whatever order the engine finds cheapest (any index that holds the key and the column).
 QString KeySortReadText(const KeySortShape& shape);
 
 // What reading a list's keys needs of its text: its key query (KeysOnlySelect) and how its

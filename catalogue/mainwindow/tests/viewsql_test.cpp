@@ -438,8 +438,9 @@ void addFilesThatTie()
 // The file list sorted by any of its columns, whole and a selection by file type, read by key
 // gives the rows of reading it whole, in their order, equal values in the order of their IDs,
 // both ways. Sorted by a column no index orders, its keys come with that column from an index
-// that holds them in the table's order, not from every file's row; a selection by type reads
-// the files of its types by name from an index, not each file's row.
+// that holds them (in the table's order, or the size with the names), not from every file's
+// row; a selection by type reads the files of its types by name from an index, not each
+// file's row.
 TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
 {
     addFilesThatTie();
@@ -484,7 +485,10 @@ TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
         const QString ordered = plan(QStringLiteral("SELECT ID FROM (") + KeysOnlySelect(keys) + QLatin1Char(')'));
         EXPECT_TRUE(SortsRowsReadInTableOrder(ordered.split(QLatin1Char('\n')), &table)) << ordered.toStdString();
         const QString unordered = plan(KeySortReadText(*shape));
-        EXPECT_TRUE(unordered.contains(QStringLiteral("COVERING INDEX MainFiles_C7"))) << unordered.toStdString();
+        // The size lies in the names' index too, which the name-ordered lists keep in the cache.
+        EXPECT_TRUE(unordered.contains(QStringLiteral("COVERING INDEX MainFiles_C7"))
+                    || (column == 5 && unordered.contains(QStringLiteral("COVERING INDEX MainFiles_C9"))))
+            << unordered.toStdString();
     }
     // With the category joined by its key, as when the list shows it.
     for (const int column : {5, 12, 14}) {
