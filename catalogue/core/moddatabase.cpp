@@ -76,6 +76,14 @@ void addMissingIndexes(Database& db)
         if (made.contains(QLatin1String(retired.successor))) db.Execute(dropIndex(retired.name));
 }
 
+// A copy being compacted drops the retired indexes first: their successors then take the pages
+// they leave, instead of leaving them free in a file that was to be compact. A copy that cannot
+// take a successor gets it at its first opening.
+void dropRetiredIndexes(Database& db)
+{
+    for (const RetiredIndex& retired : kRetiredIndexes) db.Execute(dropIndex(retired.name));
+}
+
 // The statements of kAddedIndexes whose index the catalogue lacks, each followed by the drop
 // of the index it replaces (run together, the drop only once the index stands), then the drop
 // of each retired index the catalogue still has beside its successor.
@@ -306,6 +314,7 @@ CompactOutcome compactFile(const QString& path)
     }
     // The copy is still in its single-file journal, which writing the indexes keeps.
     if (auto copy = Database::Open(temp, keys[used], &e)) {
+        dropRetiredIndexes(*copy);
         addMissingIndexes(*copy);
         copy->Close();
     }

@@ -1124,6 +1124,10 @@ TEST_F(CatalogueTest, TheNameIndexWithoutTheSizeMakesWayForItsSuccessorOnlyOnceT
         }
         EXPECT_EQ(hasNameCategoryIndex(*goDB), !c.blocked);
         EXPECT_EQ(hasIndexOn(*goDB, QStringLiteral("MainFiles"), narrower), c.blocked);
+        // A compacted copy keeps no pages free where the old index lay.
+        if (c.compacted) {
+            EXPECT_EQ(rowOf(*goDB, QStringLiteral("PRAGMA freelist_count")), QStringLiteral("0"));
+        }
         EXPECT_TRUE(hasSortAndTypeIndexes(*goDB));
         EXPECT_EQ(count("MainFiles"), QStringLiteral("300"));
         CloseDB();
