@@ -27,11 +27,8 @@ inline QString BuildBenchCatalogue(const QString& path, int files, int categorie
         return QString::fromLatin1(what) + QStringLiteral(": ") + error.description;
     };
     if (!addedIndexes)
-        for (const char* sql : kAddedIndexes) {
-            // "CREATE INDEX IF NOT EXISTS <name> ON ..."
-            const QString name = QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
-            if (DbError error = db->Execute(QStringLiteral("DROP INDEX ") + name)) return failed("drop index", error);
-        }
+        for (const char* sql : kAddedIndexes)
+            if (DbError error = db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql))) return failed("drop index", error);
     if (DbError error = db->Execute(QStringLiteral("BEGIN"))) return failed("begin", error);
     auto category = db->CreateQueryDef(QString(), QStringLiteral(
         "PARAMETERS pID Long, pName Text; Insert Into Category (ID, tCategory) Values (pID, pName)"));

@@ -1110,7 +1110,7 @@ QString olderCatalogue(const QString& catalogue)
     auto db = Database::Open(part, kProgramKey, &e);
     if (!db) check(e, "open the older copy");
     for (const char* sql : kAddedIndexes)
-        check(db->Execute(QStringLiteral("DROP INDEX ") + QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5)), "drop");
+        check(db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql)), "drop");
     check(db->Execute(QStringLiteral("VACUUM")), "vacuum");
     db->Close();
     if (!QFile::rename(part, older)) {

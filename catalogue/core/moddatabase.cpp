@@ -29,6 +29,12 @@
 
 namespace tv {
 
+QString AddedIndexName(const char* sql)
+{
+    // "CREATE INDEX IF NOT EXISTS <name> ON ..."
+    return QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
+}
+
 std::shared_ptr<Database> goDB;
 
 const QByteArray kProgramKey = QByteArrayLiteral("Tovarin.Katalog.8bit");
@@ -54,12 +60,6 @@ DbError writeSchema(Database& db)
     return e;
 }
 
-// The index a statement of kAddedIndexes makes: "CREATE INDEX IF NOT EXISTS <name> ON ...".
-QString addedIndexName(const char* sql)
-{
-    return QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
-}
-
 QString dropIndex(const char* name)
 {
     return QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name);
@@ -71,7 +71,7 @@ void addMissingIndexes(Database& db)
 {
     QStringList made;
     for (const char* sql : kAddedIndexes)
-        if (!db.Execute(QString::fromLatin1(sql))) made << addedIndexName(sql);
+        if (!db.Execute(QString::fromLatin1(sql))) made << AddedIndexName(sql);
     for (const RetiredIndex& retired : kRetiredIndexes)
         if (made.contains(QLatin1String(retired.successor))) db.Execute(dropIndex(retired.name));
 }
@@ -98,7 +98,7 @@ QStringList missingIndexes(Database& db)
     const auto has = [&present](const QString& name) { return present.contains(name, Qt::CaseInsensitive); };
     QStringList missing;
     for (const char* sql : kAddedIndexes) {
-        const QString name = addedIndexName(sql);
+        const QString name = AddedIndexName(sql);
         if (has(name)) continue;
         QString text = QString::fromLatin1(sql);
         for (const RetiredIndex& retired : kRetiredIndexes)

@@ -75,6 +75,9 @@ inline constexpr const char* kAddedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS MainFiles_C8 ON MainFiles (iFileType, ID, tFile)",
 };
 
+// The name of the index a statement of kAddedIndexes makes.
+QString AddedIndexName(const char* sql);
+
 // Indexes that one of kAddedIndexes replaced: dropped once their successor stands (never
 // before, so that a catalogue that could not take the successor keeps what it had), so that no
 // write keeps both up to date.

@@ -86,11 +86,17 @@ protected:
     void olderCatalogue(const QString& path, int rows)
     {
         catalogueWithRows(path, rows);
+        QStringList drops;
+        for (const char* sql : kAddedIndexes) drops << QStringLiteral("DROP INDEX ") + AddedIndexName(sql);
+        runOn(path, drops);
+    }
+    // Runs `statements` on the closed catalogue at `path`, and closes it again.
+    void runOn(const QString& path, const QStringList& statements)
+    {
         DbError e;
         auto db = Database::Open(path, kProgramKey, &e);
-        ASSERT_TRUE(db);
-        for (const char* sql : kAddedIndexes)
-            ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5)));
+        ASSERT_TRUE(db) << e.description.toStdString();
+        for (const QString& sql : statements) ASSERT_FALSE(db->Execute(sql)) << sql.toStdString();
         db->Close();
     }
     QString count(const char* table)
@@ -746,13 +752,7 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
         answers = {vbYes, c.answer};
         const QString path = file(c.name) + QStringLiteral(".MDB");
         catalogueWithRows(path, 3000);
-        {
-            DbError e;
-            auto db = Database::Open(path, kProgramKey, &e);
-            ASSERT_TRUE(db);
-            ASSERT_FALSE(db->Execute(QStringLiteral("Update MainFiles Set lSize = ID * 10, tMemo = 'Notiz ' & ID, tParam = '-x'")));
-            db->Close();
-        }
+        runOn(path, {QStringLiteral("Update MainFiles Set lSize = ID * 10, tMemo = 'Notiz ' & ID, tParam = '-x'")});
         const QList<int> tables = rootPages(path, {QStringLiteral("MainFiles")});
         ASSERT_EQ(tables, QList<int>{2});
         zeroPages(path, tables + rootPages(path, c.alsoLost));
@@ -1096,17 +1096,10 @@ TEST_F(CatalogueTest, TheNameIndexWithoutTheSizeMakesWayForItsSuccessorOnlyOnceT
         shown.clear();
         const QString path = file(c.name) + QStringLiteral(".MDB");
         catalogueWithRows(path, 300);
-        {
-            DbError e;
-            auto db = Database::Open(path, kProgramKey, &e);
-            ASSERT_TRUE(db);
-            ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX MainFiles_C9")));
-            ASSERT_FALSE(db->Execute(QStringLiteral("CREATE INDEX MainFiles_C6 ON MainFiles ") + narrower));
-            if (c.blocked) {
-                ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE MainFiles_C9 (x INTEGER)")));
-            }
-            db->Close();
-        }
+        QStringList asTheLastVersionWroteIt = {QStringLiteral("DROP INDEX MainFiles_C9"),
+                                               QStringLiteral("CREATE INDEX MainFiles_C6 ON MainFiles ") + narrower};
+        if (c.blocked) asTheLastVersionWroteIt << QStringLiteral("CREATE TABLE MainFiles_C9 (x INTEGER)");
+        runOn(path, asTheLastVersionWroteIt);
         SetForegroundCheckLimit(c.large ? 0 : 8 * 1024 * 1024);
         if (c.large) UseBackgroundReads();
         else SetBackgroundReads(nullptr, 0);

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
+#include "tests/background_waits.h"
 #include "controls/grid/listview.h"
 
 #include <QApplication>
@@ -116,15 +117,9 @@ TEST_F(JobWindow, SizesAreTheFilesOwnAlsoThroughALink)
 // met) stay on the catalogue's connection, as do the reads of a job adding nothing new.
 TEST_F(JobWindow, AJobsLookupsStayOnTheCatalogueConnection)
 {
-    int waits = 0;
-    SetBackgroundReads(
-        [&waits](const std::function<bool()>& finished) {
-            ++waits;
-            while (!finished()) {}
-        },
-        -1);
+    test::CountedBackgroundWaits background;
+    const int& waits = background.waits;
     goDB->SetReadInBackground(true);
-    const auto off = qScopeGuard([] { SetBackgroundReads(nullptr, 0); });
     const QString root = app.path("games");
     test::WriteFile(root + "/a.atr", test::AtrImage());
     test::WriteFile(root + "/b.xex", "prog");

@@ -446,12 +446,16 @@ TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
     addFilesThatTie();
     ViewRequest all;
     const QString files = BuildViewSql(all).Files;
+    // The file list of a selection.
+    const auto selected = [](const clsFilter& selection) {
+        ViewRequest request;
+        request.Selection = &selection;
+        return BuildViewSql(request).Files;
+    };
     clsFilter programs;
     programs.Add("iFileType", "=", "2", "");
     programs.Add("iFileType", "=", "11", "Or");
-    ViewRequest byType;
-    byType.Selection = &programs;
-    const QString typed = BuildViewSql(byType).Files;
+    const QString typed = selected(programs);
     ViewRequest withCategory;
     withCategory.ShowCategory = true;
     const QString categorized = BuildViewSql(withCategory).Files;
@@ -507,10 +511,7 @@ TEST_F(ViewsOnCatalogue, FileListSortsAndTypeSelectionsReadTheirKeysFromIndexes)
     clsFilter large;
     large.Add("tFile", "( )", "o", "");
     large.Add("lSize", ">", "1000", "And");
-    ViewRequest bySize;
-    bySize.Selection = &large;
-    const QString sized = BuildViewSql(bySize).Files;
-    const QString sizedSql = MakeSQLParamQuery(sized, -1, 4, true);
+    const QString sizedSql = MakeSQLParamQuery(selected(large), -1, 4, true);
     const QString sizeKeys =
         plan(QStringLiteral("SELECT ID FROM (") + KeysOnlySelect(TranslateJetSql(sizedSql).sql) + QLatin1Char(')'));
     EXPECT_TRUE(sizeKeys.contains(QStringLiteral("COVERING INDEX MainFiles_C9"))) << sizeKeys.toStdString();

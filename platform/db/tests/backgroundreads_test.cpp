@@ -3,6 +3,7 @@
 #include "dbfixture.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/db/recordset.h"
+#include "tests/background_waits.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +15,7 @@ namespace {
 
 // 3,000 files, read by key; every read goes to the background connection and is waited for
 // by `onWait` (once per wait) and then by polling.
-class BackgroundReads : public ::testing::Test {
+class BackgroundReads : public ::testing::Test, protected test::CountedBackgroundWaits {
 protected:
     void SetUp() override
     {
@@ -28,18 +29,6 @@ protected:
             run(QStringLiteral("INSERT INTO Files VALUES (%1, 'F%2.ATR')").arg(i).arg(i, 4, 10, QLatin1Char('0')));
         run("COMMIT");
         waitAfter(-1);
-    }
-    // Every read longer than `patienceMs` (negative: every read) is waited for by counting the
-    // wait, calling `onWait` and polling.
-    void waitAfter(int patienceMs)
-    {
-        SetBackgroundReads(
-            [this](const std::function<bool()>& finished) {
-                ++waits;
-                if (onWait) onWait();
-                while (!finished()) {}
-            },
-            patienceMs);
     }
     void TearDown() override
     {
@@ -57,8 +46,6 @@ protected:
     QTemporaryDir dir;
     DbError e;
     std::shared_ptr<Database> db;
-    int waits = 0;
-    std::function<void()> onWait;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Results read by key: blocks of rows read as they are wanted, and the cases that read a
 // result whole instead. The other recordset tests run in both ways (see dbfixture.h).
 #include "dbfixture.h"
+#include "tests/background_waits.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -486,17 +487,9 @@ TEST(KeysSortedApartInTheBackground, TheSortIsWaitedForBesideAsTheRead)
     ASSERT_FALSE(db->Execute(QStringLiteral(
         "INSERT INTO Files WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000)"
         " SELECT i, (i * 7919) % 1000 FROM n")));
-    int waits = 0;
-    SetBackgroundReads(
-        [&waits](const std::function<bool()>& finished) {
-            ++waits;
-            while (!finished()) {}
-        },
-        -1);
-    const auto off = qScopeGuard([] {
-        SetBackgroundReads(nullptr, 0);
-        SetKeyedRowsThreshold(kKeyedRowsDefault);
-    });
+    test::CountedBackgroundWaits background;
+    int& waits = background.waits;
+    const auto off = qScopeGuard([] { SetKeyedRowsThreshold(kKeyedRowsDefault); });
     auto waitsOpening = [&](const QString& sql, std::vector<int64_t>* firstKeys) {
         waits = 0;
         auto rs = db->OpenRecordset(sql);
