@@ -1,5 +1,7 @@
 #include "filekey.h"
 
+#include "filekind.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -24,8 +26,8 @@ bool isRawKey(const QByteArray& key)
 QByteArray DerivedFileKey(const QString& path, const QByteArray& passphrase)
 {
     if (passphrase.isEmpty() || isRawKey(passphrase)) return passphrase;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return passphrase;
+    QFile file;
+    if (!OpenRegularFile(file, path)) return passphrase;
     const QByteArray salt = file.read(kSaltBytes);
     if (salt.size() != kSaltBytes) return passphrase;
     unsigned char key[kKeyBytes];

@@ -5,12 +5,34 @@
 
 #include <array>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tv {
+
+bool OpenRegularFile(QFile& file, const QString& path, bool* regular)
+{
+    if (regular) *regular = true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (regular) *regular = false;
+        ::close(fd);
+        return false;
+    }
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
 
 DbFileKind ProbeDbFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return DbFileKind::MayBeCatalogue;   // the open reports it
+    QFile file;
+    bool regular = true;
+    if (!OpenRegularFile(file, path, &regular))
+        return regular ? DbFileKind::MayBeCatalogue : DbFileKind::Other;   // the open reports the former
     const qint64 size = file.size();
     if (size == 0) return DbFileKind::MayBeCatalogue;
     // The smallest page a database has: the first page and nothing else, so that a damaged

@@ -23,6 +23,7 @@
 #include <future>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tv;
@@ -279,6 +280,19 @@ TEST_F(CatalogueTest, OtherFormatsAreRecognisedBeforeAnyPasswordIsAsked)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.bytes);   // the refused file is left as it was
     }
+    EXPECT_FALSE(goDB);
+}
+
+// A pipe under a catalogue's name is no catalogue: refused at once, never waited on for a
+// writer (which would hold the window for good).
+TEST_F(CatalogueTest, APipeUnderACataloguesNameIsRefusedWithoutWaiting)
+{
+    const QString path = file("pipe.MDB");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(ConnectDB(path));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Dies ist keine Tovarin-Datenbank: ") + path)) << messages[0].toStdString();
+    EXPECT_TRUE(prompts.isEmpty());
     EXPECT_FALSE(goDB);
 }
 

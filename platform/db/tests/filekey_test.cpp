@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tv;
 
@@ -46,6 +48,9 @@ TEST(DerivedFileKey, WhatCannotBeDerivedComesBackAsItIs)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("0123456789");  // too short to hold a salt
     f.close();
+    // A pipe is never waited on for a writer.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.MDB"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         const char* what;
         QString path;
@@ -54,6 +59,7 @@ TEST(DerivedFileKey, WhatCannotBeDerivedComesBackAsItIs)
         {"no encryption", shortFile, QByteArray()},
         {"a file without a salt", shortFile, "Geheim"},
         {"a file not there", dir.filePath(QStringLiteral("none.MDB")), "Geheim"},
+        {"a pipe", pipe, "Geheim"},
         {"a key already derived", shortFile, "x'00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF'"},
     };
     for (const auto& c : cases) EXPECT_EQ(DerivedFileKey(c.path, c.passphrase), c.passphrase) << c.what;
