@@ -205,6 +205,10 @@ KeySortOutcome SortKeysApart(const QString& sqliteText, const QString& quotedKey
     return SortKeysApart(KeyQueryTextsOf(sqliteText), quotedKey, planOf, read, keys);
 }
 
+namespace {
+constexpr size_t kKeysSortedWhereAsked = 1024;
+} // namespace
+
 KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKey,
                              const std::function<QStringList(const QString&)>& planOf,
                              const std::function<bool(const QString&, const KeySortRow&, const std::function<void()>&)>& read,
@@ -234,8 +238,12 @@ KeySortOutcome SortKeysApart(const KeyQueryTexts& texts, const QString& quotedKe
         });
     if (refused) return KeySortOutcome::NotSortedApart;
     if (!ok) return KeySortOutcome::Failed;
-    // A million keys take a tenth of a second and more to sort: not on the window's thread.
-    RunBeside([&] { sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending, keys); });
+    // A million keys take a tenth of a second and more to sort: not on the window's thread. A
+    // thousand sort in a millisecond at most, and crossing to the reading thread and back
+    // costs up to a tenth of one.
+    const auto sortKeys = [&] { sort.sorted(collation.value_or(KeyCollation::Binary), shape->descending, keys); };
+    if (sort.size() <= kKeysSortedWhereAsked) sortKeys();
+    else RunBeside(sortKeys);
     return KeySortOutcome::Sorted;
 }
 

@@ -63,6 +63,7 @@ public:
     // value cannot be sorted here (a blob) or the key is no whole number.
     bool add(sqlite3_stmt* stmt, int column);
     void clear();
+    size_t size() const { return nulls_.size() + integers_.size() + reals_.size() + texts_.size(); }
     // The keys in the engine's order into `keys` (what it held goes, its room stays): by value
     // (`descending` reverses it), equal values by key.
     void sorted(KeyCollation collation, bool descending, std::vector<int64_t>& keys);

@@ -473,8 +473,9 @@ TEST_P(DbFixture, KeysSortedApartComeInTheEnginesOrder)
 
 // A long list sorted apart whose keys were read in the background is sorted beside the asking
 // thread too, which waits for it as it waits for a read (its windows keep painting): one wait
-// more than the same list in its keys' order, and the keys in the engine's order.
-TEST(KeysSortedApartInTheBackground, TheSortIsWaitedForBesideAsTheRead)
+// more than the same list in its keys' order, and the keys in the engine's order. A short one
+// is sorted where asked, quicker than crossing to the reading thread and back: no wait more.
+TEST(KeysSortedApartInTheBackground, TheSortOfALongListIsWaitedForBesideAsTheRead)
 {
     QTemporaryDir dir;
     DbError e;
@@ -482,29 +483,43 @@ TEST(KeysSortedApartInTheBackground, TheSortIsWaitedForBesideAsTheRead)
     auto db = Database::Create(dir.filePath(QStringLiteral("s.MDB")), "k", &e);
     ASSERT_TRUE(db);
     db->SetReadInBackground(true);
-    // More rows than are sorted where asked; sizes repeat, so equal ones come by key.
-    ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE Files (ID INTEGER PRIMARY KEY, lSize INTEGER)")));
-    ASSERT_FALSE(db->Execute(QStringLiteral(
-        "INSERT INTO Files WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000)"
-        " SELECT i, (i * 7919) % 1000 FROM n")));
+    // Sizes repeat, so equal ones come by key.
+    for (const auto& [table, rows] : {std::pair{"Files", 70000}, std::pair{"Few", 500}}) {
+        ASSERT_FALSE(db->Execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, lSize INTEGER)").arg(table)));
+        ASSERT_FALSE(db->Execute(QStringLiteral(
+            "INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+            " SELECT i, (i * 7919) % 1000 FROM n").arg(table).arg(rows)));
+    }
     test::CountedBackgroundWaits background;
     int& waits = background.waits;
     const auto off = qScopeGuard([] { SetKeyedRowsThreshold(kKeyedRowsDefault); });
-    auto waitsOpening = [&](const QString& sql, std::vector<int64_t>* firstKeys) {
+    auto waitsOpening = [&](const QString& sql, int rows, std::vector<int64_t>* firstKeys) {
         waits = 0;
         auto rs = db->OpenRecordset(sql);
         EXPECT_TRUE(rs);
         if (!rs) return -1;
-        EXPECT_EQ(rs->RecordCount(), 70000);
+        EXPECT_EQ(rs->RecordCount(), rows);
         const int n = waits;
         for (int r = 0; r < 3 && !rs->IsEOF(); ++r, rs->MoveNext()) firstKeys->push_back(rs->Fields(0).Value().toLong());
         return n;
     };
-    std::vector<int64_t> byKey, bySize;
-    const int inKeyOrder = waitsOpening(QStringLiteral("SELECT ID, lSize FROM Files ORDER BY 1"), &byKey);
-    const int sortedApart = waitsOpening(QStringLiteral("SELECT ID, lSize FROM Files ORDER BY 2 DESC"), &bySize);
-    EXPECT_EQ(byKey, (std::vector<int64_t>{1, 2, 3}));
-    // Size 999 (7919 * i modulo 1000 is 999 for i = 1000k + 321), the lowest keys first.
-    EXPECT_EQ(bySize, (std::vector<int64_t>{321, 1321, 2321}));
-    EXPECT_EQ(sortedApart, inKeyOrder + 1);
+    struct Case {
+        const char* table;
+        int rows;
+        std::vector<int64_t> firstBySize;  // size 999 first, the lowest keys first
+        int sortWaits;
+    };
+    // 7919 * i modulo 1000 is 999 for i = 1000k + 321; up to 500 no other i gives 999, and the
+    // next sizes are 996 (i = 284) and 993 (i = 247).
+    const Case cases[] = {{"Files", 70000, {321, 1321, 2321}, 1}, {"Few", 500, {321, 284, 247}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<int64_t> byKey, bySize;
+        const int inKeyOrder = waitsOpening(QStringLiteral("SELECT ID, lSize FROM %1 ORDER BY 1").arg(c.table), c.rows, &byKey);
+        const int sortedApart =
+            waitsOpening(QStringLiteral("SELECT ID, lSize FROM %1 ORDER BY 2 DESC").arg(c.table), c.rows, &bySize);
+        EXPECT_EQ(byKey, (std::vector<int64_t>{1, 2, 3}));
+        EXPECT_EQ(bySize, c.firstBySize);
+        EXPECT_EQ(sortedApart, inKeyOrder + c.sortWaits);
+    }
 }
