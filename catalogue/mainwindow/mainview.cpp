@@ -109,9 +109,6 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
     if (gtDBPath.isEmpty() || !goDB) return;
     QElapsedTimer clock;
     clock.start();
-    // The list is read once its layout is kept and its rows are dropped: the reading thread
-    // wakes meanwhile.
-    goDB->ExpectRead();
     BusyPointer busy;
     InBuildView = true;
     const auto built = qScopeGuard([this] { InBuildView = false; });

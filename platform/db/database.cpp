@@ -1,6 +1,5 @@
 #include "database.h"
 
-#include "backgroundreads.h"
 #include "connection.h"
 #include "engine.h"
 #include "filecheck.h"
@@ -82,11 +81,6 @@ void Database::SetOpenReadOnly(bool on) { DbConnection::SetOpenReadOnly(on); }
 void Database::SetReadInBackground(bool on)
 {
     if (connection_) connection_->SetReadInBackground(on);
-}
-
-void Database::ExpectRead()
-{
-    if (IsOpen()) tv::ExpectRead(*connection_);
 }
 
 bool Database::IsOpen() const { return connection_ && connection_->IsOpen(); }

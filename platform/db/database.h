@@ -38,9 +38,6 @@ public:
                                           bool readInBackground = false);
     // Lets (or no longer lets) the reads of an open file run in the background.
     void SetReadInBackground(bool on);
-    // A list of this file is about to be read: where it would be read in the background, the
-    // reading thread wakes now, while the caller makes ready, not once the read is asked.
-    void ExpectRead();
     // Whether this user may write `path` and its folder, as writing (and compacting) needs.
     static bool MayWrite(const QString& path);
     // Opens every existing file for reading only, as if neither it nor its folder could be
