@@ -18,9 +18,8 @@
 // plain files in a folder and against its reference (one 7za run, then the walk over what it
 // unpacked and the raw inserts, which need its files). An archive's members do not cost what
 // plain files cost: unpacking them comes first, and 7za alone takes longer than the import of
-// as many plain files (measured: an archive of 10,000 members about 4.5 times the plain
-// files, of 50,000 about 3.7 times, and 1.1 to 1.2 times its reference); the import adds to
-// 7za what it adds to plain files.
+// as many plain files (measured: an archive of 10,000 members 4.3 to 4.5 times the plain
+// files, of 50,000 3.5 to 3.8 times, and 1.2 to 1.3 times its reference).
 //
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
 // to compare two builds.
