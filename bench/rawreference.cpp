@@ -1,5 +1,6 @@
 #include "rawreference.h"
 
+#include "platform/db/backgroundreads.h"
 #include "platform/db/engine.h"
 #include "platform/db/jetfunctions.h"
 #include "platform/db/keyrepeats.h"
@@ -8,6 +9,11 @@
 
 #include <QStringList>
 #include <algorithm>
+
+// The key sort this library shares with the window hands a long sort to the window's reading
+// thread and waits for it with the window's event loop. The plain way sorts its keys where it
+// read them: this library's own copy runs the work at once, and the window's stays the window's.
+void tv::RunBeside(const std::function<void()>& work) { work(); }
 
 QString RawTable::display(int row, int column) const
 {
