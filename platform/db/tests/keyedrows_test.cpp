@@ -475,7 +475,7 @@ TEST_P(DbFixture, KeysSortedApartComeInTheEnginesOrder)
 // thread too, which waits for it as it waits for a read (its windows keep painting): one wait
 // more than the same list in its keys' order, and the keys in the engine's order. A short one
 // is sorted where asked, quicker than crossing to the reading thread and back: no wait more.
-TEST(KeysSortedApartInTheBackground, TheSortOfALongListIsWaitedForBesideAsTheRead)
+TEST(KeysSortedApartInTheBackground, OnlyALongListsSortIsWaitedForBesideAsTheRead)
 {
     QTemporaryDir dir;
     DbError e;
