@@ -5,6 +5,7 @@
 #include "modglobals.h"
 #include "modlang.h"
 #include "modmain.h"
+#include "platform/db/backgroundreads.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/filekind.h"
 #include "platform/db/salvage.h"
@@ -409,6 +410,8 @@ bool ConnectDB(const QString& path)
         const QString password = InputPassword(Translate(QStringLiteral("Die Datenbank '")) + path
                                                    + Translate(QStringLiteral("' ist Kennwortgeschützt. Bitte geben Sie das Kennwort ein:")),
                                                QStringLiteral("Tovarin"));
+        // The opening's reads after the answer hold the window no longer than if none was asked.
+        SharedPatience::Restart();
         // An empty password is no key: the file was already tried without one.
         key = password.toUtf8();
         if (!key.isEmpty()) db = Database::Open(path, key, &e, kReadInBackground);
@@ -505,6 +508,7 @@ bool ConnectDB(const QString& path)
         if (damaged) notice = damagedText(path, db->Damage().description) + QStringLiteral("\r\n");
         else if (cutShort) notice = readableText + QStringLiteral("\r\n");
         MsgBox(notice + ReadOnlyText(path), vbInformation, kAppTitle);
+        SharedPatience::Restart();
         return true;
     }
     if (!damaged && !cutShort) return true;
@@ -515,12 +519,15 @@ bool ConnectDB(const QString& path)
     const QString notice = damaged ? damagedText(path, db->Damage().description) : readableText;
     if (compacting) {
         if (!declined) MsgBox(notice, vbExclamation, kAppTitle);
+        SharedPatience::Restart();
         return true;
     }
     if (!(damaged ? OfferToCompactDamaged(path, db->Damage().description)
                   : MsgBox(notice + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Soll sie jetzt komprimiert werden?")),
-                           vbYesNo | vbExclamation, kAppTitle) == vbYes))
+                           vbYesNo | vbExclamation, kAppTitle) == vbYes)) {
+        SharedPatience::Restart();
         return true;
+    }
     compacting = true;
     const auto done = qScopeGuard([] { compacting = false; });
     CloseDB();

@@ -130,6 +130,11 @@ SharedPatience::~SharedPatience()
     if (outermost_) gPatienceFrom.reset();
 }
 
+void SharedPatience::Restart()
+{
+    if (gPatienceFrom) gPatienceFrom = std::chrono::steady_clock::now();
+}
+
 ReadsWhereAsked::ReadsWhereAsked() { ++gWhereAsked; }
 ReadsWhereAsked::~ReadsWhereAsked() { --gWhereAsked; }
 

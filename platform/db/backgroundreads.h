@@ -40,6 +40,9 @@ class SharedPatience {
 public:
     SharedPatience();
     ~SharedPatience();
+    // The user answered a question meanwhile (a password, a notice): the time taken to answer
+    // is not the command's, and the reads after it share a whole patience again.
+    static void Restart();
     SharedPatience(const SharedPatience&) = delete;
     SharedPatience& operator=(const SharedPatience&) = delete;
 

@@ -283,6 +283,15 @@ TEST_F(BackgroundReads, ReadsSharingOnePatienceHoldTheWindowQuietlyNoLongerThanO
         }
         EXPECT_EQ(waits, 2);
     }
+    // A question answered in between (a password asked at the opening) takes no patience from
+    // the reads after it.
+    {
+        const SharedPatience patience;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPatienceMs + 10));  // the user answers
+        SharedPatience::Restart();
+        RunBeside(longerRead);
+        EXPECT_EQ(waits, 2);
+    }
     waitAfter(60000);
     RunBeside(read);
     EXPECT_EQ(waits, 2);
