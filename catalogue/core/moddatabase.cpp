@@ -534,6 +534,8 @@ bool ConnectDB(const QString& path)
     // Declined, the damaged catalogue opens for reading only, as answered No above.
     if (compactFile(path) == CompactOutcome::Declined) declined = true;
     const auto quiet = qScopeGuard([] { declined = false; });
+    // The compaction ran in a window of its own, with its own questions.
+    SharedPatience::Restart();
     return ConnectDB(path);
 }
 
