@@ -18,8 +18,6 @@
 #include <limits>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -213,12 +211,10 @@ namespace {
 bool WalkZipDirectory(const QString& archivePath,
                       const std::function<bool(const char* header, const QByteArray& name)>& each)
 {
-    // Opened without waiting and only as a regular file: a pipe or device under an archive's
-    // name would hold the read, and with it the job, forever.
-    const int fd = ::open(ToFsPath(archivePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A pipe or device under an archive's name would hold the read, and the job with it.
+    const int fd = OpenRegularFd(archivePath);
     if (fd < 0) return false;
-    struct stat st {};
-    FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    FILE* f = ::fdopen(fd, "rb");
     if (!f) {
         ::close(fd);
         return false;

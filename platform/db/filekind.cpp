@@ -1,27 +1,20 @@
 #include "filekind.h"
 
+#include "platform/system/files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <array>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv {
 
 bool OpenRegularFile(QFile& file, const QString& path, bool* regular)
 {
-    if (regular) *regular = true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFd(path, regular);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (regular) *regular = false;
-        ::close(fd);
-        return false;
-    }
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
     ::close(fd);
     return false;

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -204,6 +205,20 @@ bool WalkFolder(const QString& folder, const std::function<bool(const FolderEntr
         if (e.isFolder && !e.isLink && !WalkFolder(e.path, visit, error)) return false;
     }
     return true;
+}
+
+int OpenRegularFd(const QString& path, bool* regular)
+{
+    if (regular) *regular = true;
+    const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (regular) *regular = false;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool IsFolder(const QString& path)

@@ -55,6 +55,12 @@ bool IsFolder(const QString& path);
 // True when the path exists and is not a folder (a link is followed).
 bool IsFile(const QString& path);
 
+// Opens `path` for reading without waiting for a writer, and only when it is a regular file: a
+// pipe or a device under a file's name would otherwise hold the read, and whatever waits for
+// it, forever. The open descriptor (closed on exec), or -1 when the file cannot be opened or is
+// no regular file; `regular` (if given) then tells the two apart.
+int OpenRegularFd(const QString& path, bool* regular = nullptr);
+
 // Creates a folder and the folders above it that are missing.
 bool CreateFolder(const QString& path, QString* error = nullptr);
 
