@@ -71,7 +71,7 @@ DbError stepRows(sqlite3* db, sqlite3_stmt* stmt, const JetSql& sql, const std::
             break;
         }
     DbError error;
-    if (rc != SQLITE_DONE) error = DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    if (rc != SQLITE_DONE) error = LastEngineError(db);
     return error;
 }
 

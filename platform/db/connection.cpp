@@ -519,7 +519,7 @@ DbError DbConnection::EngineError()
     if (!db_) return ClosedError();
     // A write prepared before the file was found damaged is refused when it runs again.
     if (sqlite3_errcode(db_) == SQLITE_AUTH && gate_ == Gate::Shut) return MakeDbError(dbErrNotUpdatable);
-    const DbError error{sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_))};
+    const DbError error = LastEngineError(db_);
     NoteError(error);
     return error;
 }

@@ -28,9 +28,9 @@ DbError QuickCheckHandle(sqlite3* db)
     sqlite3_stmt* stmt = nullptr;
     DbError error;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) {
-        error = DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        error = LastEngineError(db);
     } else if (sqlite3_step(stmt) != SQLITE_ROW) {
-        error = DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        error = LastEngineError(db);
     } else if (const auto text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
                text != QLatin1String("ok")) {
         // A finding is damage, whatever words the engine chose for it.
@@ -134,7 +134,7 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
                 going = runOn(writer, [&] {
                     const QByteArray text = writes.statements[step - 1].toUtf8();
                     if (sqlite3_exec(writer, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return;
-                    const DbError failed{sqlite3_extended_errcode(writer), QString::fromUtf8(sqlite3_errmsg(writer))};
+                    const DbError failed = LastEngineError(writer);
                     if (IsDamageError(failed)) error = failed;
                 });
                 if (error) break;

@@ -164,7 +164,6 @@ public:
     qint64 Run(DbError* error)
     {
         *error = {};
-        const auto engineError = [this] { return DbError{sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_))}; };
         for (const IndexShape& index : shape_.indexes) {
             if (*error) return 0;
             QStringList names, sets;
@@ -184,7 +183,7 @@ public:
                                       .arg(QuotedSqlName(table_), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
             Statement update(db_, QStringLiteral("UPDATE tv_compact.%1 SET %2 WHERE rowid=?1").arg(QuotedSqlName(table_), sets.join(QStringLiteral(", "))));
             if (!insert || !update) {
-                *error = engineError();
+                *error = LastEngineError(db_);
                 return 0;
             }
             scanIndex(db_, table_, shape_, index, [&](sqlite3_stmt* entry) {
@@ -195,7 +194,7 @@ public:
                 sqlite3_bind_int64(write, 1, key);
                 for (int i = 0; i < int(names.size()); ++i) sqlite3_bind_value(write, i + 2, sqlite3_column_value(entry, i + 1));
                 const int rc = sqlite3_step(write);
-                if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT) *error = engineError();
+                if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT) *error = LastEngineError(db_);
                 sqlite3_reset(write);
                 // A row the table's constraints refuse cannot be rebuilt from this index.
                 if (rc != SQLITE_DONE) return;
@@ -207,7 +206,7 @@ public:
         const std::uint64_t key = shape_.keyColumn >= 0 ? bit(shape_.keyColumn) : 0;
         qint64 whole = 0;
         Statement remove(db_, QStringLiteral("DELETE FROM tv_compact.%1 WHERE rowid=?1").arg(QuotedSqlName(table_)));
-        if (!remove) *error = engineError();
+        if (!remove) *error = LastEngineError(db_);
         for (const auto& [k, mask] : found_) {
             if (*error) return 0;
             if ((mask | key) == need_) {
@@ -215,7 +214,7 @@ public:
                 continue;
             }
             sqlite3_bind_int64(remove.get(), 1, k);
-            if (sqlite3_step(remove.get()) != SQLITE_DONE) *error = engineError();
+            if (sqlite3_step(remove.get()) != SQLITE_DONE) *error = LastEngineError(db_);
             sqlite3_reset(remove.get());
         }
         return *error ? 0 : whole;
@@ -272,7 +271,7 @@ DbError salvageRows(DbConnection& c, const QString& table, const QStringList* re
             }
             continue;
         }
-        const DbError failed{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        const DbError failed = LastEngineError(db);
         if (!IsDamageError(failed)) return failed;
     }
     // What is left of `indexed` are keys an index lists and the table did not give: the rows
