@@ -412,7 +412,11 @@ void ListView::copyImages(std::unique_ptr<tv::ImageListClass>& target, const std
 }
 
 void ListView::setIcons(const std::shared_ptr<tv::ImageList>& list) { copyImages(icons_, list); }
-void ListView::setHeaderIcons(const std::shared_ptr<tv::ImageList>& list) { copyImages(headerIcons_, list); }
+void ListView::setHeaderIcons(const std::shared_ptr<tv::ImageList>& list)
+{
+    copyImages(headerIcons_, list);
+    ++headerIconsGiven_;
+}
 
 tv::HandleId ListView::hwnd() const { return tv::HwndOf(const_cast<ListView*>(this)); }
 

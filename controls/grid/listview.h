@@ -365,6 +365,18 @@ private:
 
     // painting
     std::unique_ptr<tv::DDBitmap> backBuffer_;
+    // The bands (header, footer) last painted whole, as pixels, with what they were drawn
+    // from, the newest first: drawn again from the same cells, a band is copied instead. A
+    // switch of the list's contents paints the whole list with the captions it had, the band
+    // often as wide as one of the last times (a list with and one without its scroll bar).
+    struct BandPixels {
+        QByteArray drawnFrom;
+        std::unique_ptr<tv::DDBitmap> pixels;
+    };
+    static constexpr size_t kBandsKept = 3;
+    std::array<std::vector<BandPixels>, 2> bandPixels_;
+    // Counts the header icon lists given: a new list may get the handle of an old one.
+    int32_t headerIconsGiven_ = 0;
     std::vector<PaintEntry> entries_;
     // The rows are lower than a line of the font (set with the paint entries).
     bool lowRows_ = false;

@@ -126,37 +126,78 @@ void ListView::onBeforeDraw(int32_t startIndex, int32_t endIndex, tv::HandleId h
     paintBand(kFooterCells, hdc);
 }
 
+namespace {
+// One cell of a band as it is drawn: by the grid, or by its owner.
+struct BandCell {
+    int32_t x1, y1, x2, y2;
+    CellPaint paint;
+    int32_t ownerRow = 0, ownerColumn = -1;   // a column >= 0: drawn by the owner
+};
+
+template <typename T> void appendValue(QByteArray& to, const T& value)
+{
+    to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendText(QByteArray& to, const QString& text)
+{
+    appendValue(to, text.size());
+    to.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+void appendCell(QByteArray& to, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& p)
+{
+    for (int32_t v : {x1, y1, x2, y2, p.format, p.textColor, p.edgeStyle, p.edgeMode, p.extraDivider, p.dividerWidth,
+                      p.iconSizeX, p.iconSizeY, int32_t(p.focus), int32_t(p.invert), int32_t(p.lowRow),
+                      int32_t(p.icons.list), int32_t(p.icons.numbers.size())})
+        appendValue(to, v);
+    for (int32_t n : p.icons.numbers) appendValue(to, n);
+    for (tv::HandleId h : {p.brush, p.dividerBrush, p.iconList}) appendValue(to, h);
+    appendText(to, p.text);
+    appendText(to, p.font ? tv::FontOfHandle(p.font).key() : QString());
+}
+} // namespace
+
 void ListView::paintBand(int32_t kind, tv::HandleId target)
 {
     const auto& cells = kind == kHeaderCells ? columns_->Headers() : columns_->Footers();
     const int32_t bandHeight = cells->Height();
     if (!cells->Visible() || cells->Rows() == 0 || columns_->Count() == 0 || bandHeight == 0) return;
     const int32_t top = kind == kHeaderCells ? 0 : sv_->ScaleHeight() - bandHeight;
+    const int32_t width = sv_->ScaleWidth();
     const tv::HandleId dc = backBuffer_->hdc();
     const QRegion* update = tv::RegionOf(sv_->UpdateRgn());
-    QRegion region = update ? *update & QRect(0, top, sv_->ScaleWidth(), bandHeight)
-                            : QRegion(0, top, sv_->ScaleWidth(), bandHeight);
+    const QRect whole(0, top, width, bandHeight);
+    QRegion region = update ? *update & whole : QRegion(whole);
     if (region.isEmpty()) return;
+    const bool wholeBand = region == QRegion(whole);
     // Only the band's part of the update region is copied: the rest of the band stays as it is.
     const tv::GdiObjectPtr clip = tv::MakeGdiObject(tv::CreateRegion(region));
+    const auto copyTo = [&](tv::HandleId from) {
+        tv::SelectClipRgn(target, clip->Handle());
+        tv::BitBlt(target, 0, top, width, bandHeight, from, 0, 0, tv::SRCCOPY);
+        tv::SelectClipRgn(target, 0);
+    };
 
+    std::vector<BandCell> drawn;
     if (EmptyHeader) {
         const int32_t end = sv_->ContentsWidth() - sv_->HorizontalOrigin();
         if (end < sv_->ScrollAreaWidth()) {
             CellPaint gap;
             gap.edgeStyle = kHeaderEdge;
             gap.edgeMode = kEmptyHeaderFlags;
-            DrawCellContent(dc, sv_->FixedLeftSize() + end, 0, sv_->ScaleWidth() - sv_->FixedRightSize() - 1,
-                            bandHeight - 1, gap);
+            drawn.push_back({sv_->FixedLeftSize() + end, 0, width - sv_->FixedRightSize() - 1, bandHeight - 1, gap});
         }
     }
     const int32_t rowHeight = cells->RowHeight();
+    bool ownerDrawn = false;
     for (const PaintEntry& e : entries_) {
         if (!e.inRegion) continue;
         for (int32_t n = 0; n < cells->Rows(); ++n) {
             int32_t x1 = e.left, y1 = n * rowHeight, x2 = e.right, y2 = y1 + rowHeight - 1;
             if (e.column->OwnerDraw) {
-                DrawCell.raise(dc, -1 - n, e.column->Index(), x1, y1, x2, y2);
+                drawn.push_back({x1, y1, x2, y2, {}, n, e.column->Index()});
+                ownerDrawn = true;
                 continue;
             }
             const auto cell = e.column->GetCell(kind, n);
@@ -166,13 +207,45 @@ void ListView::paintBand(int32_t kind, tv::HandleId target)
             if (!region.intersects(r)) continue;   // also a merged run painted already
             CellPaint p = bandCellPaint(*cell, e.edge);
             p.invert = kind == kHeaderCells && headerPress_ == 1 && pressCol_ == e.column->Index();
-            DrawCellContent(dc, x1, y1, x2, y2, p);
+            drawn.push_back({x1, y1, x2, y2, std::move(p)});
             region -= r;
         }
     }
-    tv::SelectClipRgn(target, clip->Handle());
-    tv::BitBlt(target, 0, top, sv_->ScaleWidth(), bandHeight, dc, 0, 0, tv::SRCCOPY);
-    tv::SelectClipRgn(target, 0);
+
+    // What the pixels of the whole band follow from: its cells, the context they are drawn in
+    // and the system colours of their edges. Cells their owner draws are not known here.
+    std::vector<BandPixels>& kept = bandPixels_[kind == kHeaderCells ? 0 : 1];
+    QByteArray drawnFrom;
+    if (wholeBand && !ownerDrawn) {
+        for (int32_t v : {width, bandHeight, normal_.style.BackColor, headerIconsGiven_})
+            appendValue(drawnFrom, v);
+        appendValue(drawnFrom, tv::GetTextColor(dc));
+        appendText(drawnFrom, tv::FontOfHandle(tv::GetCurrentObject(dc, tv::ObjFont)).key());
+        for (int c = 0; c < tv::COLOR_COUNT; ++c) appendValue(drawnFrom, tv::GetSysColor(c));
+        for (const BandCell& c : drawn) appendCell(drawnFrom, c.x1, c.y1, c.x2, c.y2, c.paint);
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const BandPixels& b) { return b.drawnFrom == drawnFrom; });
+        if (same != kept.end()) {
+            std::rotate(kept.begin(), same, same + 1);
+            copyTo(kept.front().pixels->hdc());
+            return;
+        }
+    }
+
+    for (const BandCell& c : drawn) {
+        if (c.ownerColumn >= 0) DrawCell.raise(dc, -1 - c.ownerRow, c.ownerColumn, c.x1, c.y1, c.x2, c.y2);
+        else DrawCellContent(dc, c.x1, c.y1, c.x2, c.y2, c.paint);
+    }
+    copyTo(dc);
+    if (!drawnFrom.isEmpty()) {
+        // The oldest goes, its bitmap kept when it has the size.
+        if (kept.size() == kBandsKept) std::rotate(kept.begin(), kept.end() - 1, kept.end());
+        else kept.insert(kept.begin(), BandPixels{});
+        BandPixels& newest = kept.front();
+        if (!newest.pixels || newest.pixels->Width() != width || newest.pixels->Height() != bandHeight)
+            newest.pixels = std::make_unique<tv::DDBitmap>(width, bandHeight);
+        tv::BitBlt(newest.pixels->hdc(), 0, 0, width, bandHeight, dc, 0, 0, tv::SRCCOPY);
+        newest.drawnFrom = std::move(drawnFrom);
+    }
     tv::FillRect(dc, {0, 0, backBuffer_->Width(), backBuffer_->Height()}, normal_.brush);
 }
 

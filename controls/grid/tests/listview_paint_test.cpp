@@ -4,6 +4,8 @@
 #include "controls/scrollview/popupwnd.h"
 #include "platform/gui/dc.h"
 
+#include <functional>
+
 namespace vantile {
 
 namespace {
@@ -52,6 +54,61 @@ TEST_F(ListViewTest, RepaintingRowsLeavesTheHeaderAlone)
     sv->Invalidate(0, 40, 300, 56);
     sv->RedrawItems();
     EXPECT_EQ(faces(), before);
+}
+
+// A header drawn again from the same cells is copied from its last painting: whatever changes
+// what it shows must show, as a grid that never painted before shows it.
+TEST_F(ListViewTest, HeaderPaintedAgainShowsWhatChanged)
+{
+    const auto column = [](ListView* v, const char* key) { return v->Columns()->Item(tv::Variant(QString::fromLatin1(key))); };
+    const struct {
+        const char* what;
+        std::function<void(ListView*)> change;
+    } cases[] = {
+        {"a caption", [&](ListView* v) { column(v, "B")->Header()->Text = QStringLiteral("Neu"); }},
+        {"a width", [&](ListView* v) { column(v, "A")->SetWidth(95); }},
+        {"a hidden column", [&](ListView* v) { column(v, "B")->SetHidden(1); }},
+        {"a caption's colour", [&](ListView* v) { column(v, "C")->Header()->Style()->SetTextColor(0x0000FF); }},
+        {"the font",
+         [](ListView* v) {
+             auto font = std::make_shared<tv::StdFont>();
+             font->Bold = true;
+             font->Size = 14;
+             v->setFont(font);
+         }},
+        {"a pressed header", [](ListView* v) {
+             int16_t shift = 0;
+             v->ScrollWnd()->MouseDown.raise(1, shift, 70, 5);
+         }},
+    };
+    const QRect band(0, 0, 300, 16);
+    // A grid as the fixture's, with rows.
+    const auto grid = [&](const std::function<void(ListView*)>& before) {
+        auto v = std::make_unique<ListView>(&top);
+        v->ScrollWnd()->setBorderStyle(bsNone);
+        v->setScrollbarStyle(sbStyleNone);
+        v->setGeometry(0, 0, 300, 200);
+        for (const char* key : {"A", "B", "C"})
+            v->Columns()->Add(QString::fromLatin1(key), 60, 0, 0, 0, false, {}, QStringLiteral("Head") + key);
+        v->show();
+        if (before) before(v.get());
+        v->setRowCount(3);
+        return v;
+    };
+    // The list painted whole, as a switch of its contents paints it.
+    const auto shown = [&](ListView* v) {
+        v->Refresh();
+        return v->ScrollWnd()->Picture()->image().copy(band);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto changed = grid({});
+        const QImage before = shown(changed.get());
+        c.change(changed.get());
+        const QImage expected = shown(grid(c.change).get());
+        EXPECT_NE(expected, before);   // the change shows in the header
+        EXPECT_EQ(shown(changed.get()), expected);
+    }
 }
 
 TEST_F(ListViewTest, SelectedRowInTheHighlightColour)
