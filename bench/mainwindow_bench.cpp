@@ -117,11 +117,19 @@ constexpr int kCategories = 500;
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr int kPageDowns = 100;
 
+// A failed run ends at once, with what it printed: the window and its reading thread may be in
+// the middle of a step, and the objects of the program must not be torn down under them.
+[[noreturn]] void abandon()
+{
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void check(const DbError& e, const char* what)
 {
     if (!e) return;
     std::fprintf(stderr, "%s: %s\n", what, qPrintable(e.description));
-    std::exit(1);
+    abandon();
 }
 
 double median(std::vector<double> v)
@@ -412,7 +420,7 @@ public:
         while (shown_ < sent_ && t.elapsed() < 10000) QApplication::processEvents();
         if (shown_ < sent_) {
             std::fprintf(stderr, "typing: %d of %d keys showed in the search box\n", shown_, int(sent_));
-            std::exit(1);
+            abandon();
         }
         return longest_;
     }
@@ -591,7 +599,7 @@ private:
     [[noreturn]] static void fail(const std::string& what)
     {
         std::fprintf(stderr, "%s\n", what.c_str());
-        std::exit(1);
+        abandon();
     }
 
     // Runs one step and waits until the watched list painted after it; the stall and input
@@ -615,7 +623,7 @@ private:
     [[noreturn]] static void failed(RawReference& raw, const QString& sql)
     {
         std::fprintf(stderr, "reference: %s\n%s\n", qPrintable(raw.lastError()), qPrintable(sql));
-        std::exit(1);
+        abandon();
     }
 
     // The screen from `firstRow` (-1: the last screen) of a result, shown. A keyed result's rows
@@ -1104,7 +1112,7 @@ QString olderCatalogue(const QString& catalogue)
     QFile::remove(part);
     if (!QFile::copy(catalogue, part)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(catalogue));
-        std::exit(1);
+        abandon();
     }
     DbError e;
     auto db = Database::Open(part, kProgramKey, &e);
@@ -1115,7 +1123,7 @@ QString olderCatalogue(const QString& catalogue)
     db->Close();
     if (!QFile::rename(part, older)) {
         std::fprintf(stderr, "cannot keep the older catalogue as %s\n", qPrintable(older));
-        std::exit(1);
+        abandon();
     }
     return older;
 }
@@ -1131,7 +1139,7 @@ void printCheckCost(const QString& catalogue)
         auto db = Database::Open(catalogue, kProgramKey, &e);
         if (!db) {
             std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(catalogue), qPrintable(e.description));
-            std::exit(1);
+            abandon();
         }
         QElapsedTimer clock;
         clock.start();
@@ -1140,7 +1148,7 @@ void printCheckCost(const QString& catalogue)
         db->Close();
         if (fault) {
             std::fprintf(stderr, "quick check: %s\n", qPrintable(fault.description));
-            std::exit(1);
+            abandon();
         }
     }
     std::sort(times.begin(), times.end());
