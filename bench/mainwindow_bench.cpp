@@ -44,7 +44,9 @@
 // own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
 // the longest time a key waited from its arrival until the box showed it (typing held): a key
 // that arrives while the window is busy waits, which the timer does not see. Both
-// run from the start of the step until its list painted and every key typed showed. Every step runs once before the runs are timed, the window alone; the peak
+// run from the start of the step until its list painted and every key typed showed. The step's
+// own time ends with the update of the screen in which its list painted: the keys the loop
+// handles after it in the same turn are the watch's, not the step's. Every step runs once before the runs are timed, the window alone; the peak
 // resident memory is taken then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
@@ -336,6 +338,50 @@ struct Query {
 std::vector<Query> gQueries;
 int gQueriesRead = 0;  // with repeats
 
+// Where the window's painting ends: each update request is handled here to its end (the
+// widgets painted and put on the screen), and the end of the last one in which the watched list
+// painted is noted, with the number of reads so far.
+class UpdateEnds : public QObject {
+public:
+    UpdateEnds() { qApp->installEventFilter(this); }
+    // From now, notes the end of each update in which `watch` paints, on `clock`.
+    void arm(const PaintWatch* watch, const QElapsedTimer* clock)
+    {
+        watch_ = watch;
+        clock_ = clock;
+        endedAt_ = -1;
+    }
+    // The time on the clock armed with when that update ended (-1: none), and the reads by then.
+    std::pair<qint64, int> disarm()
+    {
+        const bool armed = watch_ != nullptr;
+        watch_ = nullptr;
+        return {armed ? endedAt_ : -1, readsThen_};
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() != QEvent::UpdateRequest || handling_) return false;
+        const int before = watch_ ? watch_->paints : 0;
+        handling_ = true;
+        QCoreApplication::sendEvent(receiver, e);
+        handling_ = false;
+        if (watch_ && watch_->paints != before) {
+            endedAt_ = clock_->nsecsElapsed();
+            readsThen_ = gQueriesRead;
+        }
+        return true;
+    }
+
+private:
+    const PaintWatch* watch_ = nullptr;
+    const QElapsedTimer* clock_ = nullptr;
+    qint64 endedAt_ = -1;
+    int readsThen_ = 0;
+    bool handling_ = false;
+};
+
 // A parameter's value as the window binds it: a number-like text as its number, unless the
 // parameter was declared a text.
 QVariant plain(const Variant& v, bool declaredText)
@@ -613,8 +659,16 @@ private:
         QElapsedTimer t;
         t.start();
         step();
+        // A list painted during the step (while it waited for a read) ends it where it returns.
+        if (watch.paints == mark) updates_.arm(&watch, &t);
         while (watch.paints == mark && t.elapsed() < 10000) QApplication::processEvents();
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        // The list painted in the loop's turn: the step ends with that painting, unless the
+        // window read on after it in the same turn (a list emptied before its read paints
+        // first). What the loop handled after it otherwise (keys typed meanwhile, which the
+        // reference does not get) is not the step's work.
+        const auto [painted, readsThen] = updates_.disarm();
+        const qint64 ended = painted >= 0 && readsThen == gQueriesRead ? painted : t.nsecsElapsed();
+        const double seconds = double(ended) / 1e9;
         settle();
         const double stall = stalls_.stop();
         return {seconds, stall, typing_.stop()};
@@ -1089,6 +1143,7 @@ private:
     bool whole_;
     std::unique_ptr<frmMain> window_;
     PaintWatch files_, drill_;
+    UpdateEnds updates_;
     StallWatch stalls_;
     TypingWatch typing_;
     ReferenceWindow reference_;
