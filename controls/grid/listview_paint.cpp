@@ -145,7 +145,10 @@ void appendText(QByteArray& to, const QString& text)
     to.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
 }
 
-void appendCell(QByteArray& to, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& p)
+// `fontKey`: what the cell's font draws with (the handle may be new for the same font, or old
+// for another one).
+void appendCell(QByteArray& to, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CellPaint& p,
+                const QString& fontKey)
 {
     for (int32_t v : {x1, y1, x2, y2, p.format, p.textColor, p.edgeStyle, p.edgeMode, p.extraDivider, p.dividerWidth,
                       p.iconSizeX, p.iconSizeY, int32_t(p.focus), int32_t(p.invert), int32_t(p.lowRow),
@@ -154,7 +157,7 @@ void appendCell(QByteArray& to, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
     for (int32_t n : p.icons.numbers) appendValue(to, n);
     for (tv::HandleId h : {p.brush, p.dividerBrush, p.iconList}) appendValue(to, h);
     appendText(to, p.text);
-    appendText(to, p.font ? tv::FontOfHandle(p.font).key() : QString());
+    appendText(to, fontKey);
 }
 } // namespace
 
@@ -222,7 +225,16 @@ void ListView::paintBand(int32_t kind, tv::HandleId target)
         appendValue(drawnFrom, tv::GetTextColor(dc));
         appendText(drawnFrom, tv::FontOfHandle(tv::GetCurrentObject(dc, tv::ObjFont)).key());
         for (int c = 0; c < tv::COLOR_COUNT; ++c) appendValue(drawnFrom, tv::GetSysColor(c));
-        for (const BandCell& c : drawn) appendCell(drawnFrom, c.x1, c.y1, c.x2, c.y2, c.paint);
+        // The cells of a band mostly share one font: its description is taken once.
+        tv::HandleId keyedFont = 0;
+        QString fontKey;
+        for (const BandCell& c : drawn) {
+            if (c.paint.font != keyedFont) {
+                keyedFont = c.paint.font;
+                fontKey = keyedFont ? tv::FontOfHandle(keyedFont).key() : QString();
+            }
+            appendCell(drawnFrom, c.x1, c.y1, c.x2, c.y2, c.paint, fontKey);
+        }
         const auto same = std::find_if(kept.begin(), kept.end(), [&](const BandPixels& b) { return b.drawnFrom == drawnFrom; });
         if (same != kept.end()) {
             std::rotate(kept.begin(), same, same + 1);

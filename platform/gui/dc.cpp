@@ -17,24 +17,24 @@ void Dc::setTarget(QImage* image)
     target_ = image;
 }
 
-QPainter* Dc::painter()
+bool Dc::openPainter()
 {
-    if (!target_ || target_->isNull()) return nullptr;
+    if (!target_ || target_->isNull()) return false;
     if (!painter_) {
         painter_.emplace(target_);
         painterFont_ = -1;
         stateChanged();
     }
-    if (!fills_.empty()) {
-        // What is drawn now lands over the held fills: they go into the pixels first.
-        painter_->save();
-        painter_->resetTransform();
-        painter_->setClipping(false);
-        for (const HeldFill& f : fills_)
-            for (const QRect& r : f.area) painter_->fillRect(r, f.colour);
-        painter_->restore();
-        fills_.clear();
-    }
+    return true;
+}
+
+QPainter* Dc::painter()
+{
+    if (!openPainter()) return nullptr;
+    // What is drawn now lands over the held fills within the clip: those parts go into the
+    // pixels first. Nothing is drawn outside the clip, so the rest stays held (a header drawn
+    // above a list's blank rows does not fill them into the pixels).
+    if (!fills_.empty()) settle(s.clip ? &*s.clip : nullptr);
     if (painterFont_ != s.font) {
         painter_->setFont(currentFont());
         painterFont_ = s.font;
@@ -42,9 +42,23 @@ QPainter* Dc::painter()
     return &*painter_;
 }
 
+void Dc::settle(const QRegion* within)
+{
+    painter_->save();
+    painter_->resetTransform();
+    painter_->setClipping(false);
+    for (auto f = fills_.begin(); f != fills_.end();) {
+        const QRegion part = within ? f->area & *within : f->area;
+        for (const QRect& r : part) painter_->fillRect(r, f->colour);
+        f->area -= part;
+        f = f->area.isEmpty() ? fills_.erase(f) : f + 1;
+    }
+    painter_->restore();
+}
+
 void Dc::settleFills()
 {
-    if (!fills_.empty()) painter();
+    if (!fills_.empty() && openPainter()) settle(nullptr);
 }
 
 void Dc::flush()
@@ -66,12 +80,19 @@ bool Dc::holdFill(const QRect& logical, const QBrush& brush)
     const QRect box = area.boundingRect();
     if (qint64(box.width()) * box.height() < qint64(target_->width()) * target_->height() / 8) return false;
     if (fills_.size() >= size_t(kMostHeld)) settleFills();
+    hold(std::move(area), brush.color());
+    return true;
+}
+
+void Dc::hold(QRegion area, const QColor& colour)
+{
+    area &= target_ ? QRegion(target_->rect()) : QRegion();
+    if (area.isEmpty()) return;
     for (auto f = fills_.begin(); f != fills_.end();) {
         f->area -= area;
         f = f->area.isEmpty() ? fills_.erase(f) : f + 1;
     }
-    fills_.push_back({std::move(area), brush.color()});
-    return true;
+    fills_.push_back({std::move(area), colour});
 }
 
 void Dc::stateChanged()

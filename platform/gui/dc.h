@@ -63,6 +63,8 @@ public:
     // Holds the fill of `logical` with `brush` when it is large and of one opaque colour;
     // false when it must be drawn.
     bool holdFill(const QRect& logical, const QBrush& brush);
+    // Holds a fill of `device` (in the target's pixels) with an opaque colour, whatever its size.
+    void hold(QRegion device, const QColor& colour);
     // Ends the open painter and keeps the held fills (the surface's paint event reads both).
     void endPainter() { painter_.reset(); }
     // Re-applies clip and origin to the open painter after a state change.
@@ -80,6 +82,10 @@ public:
 
 private:
     void settleFills();
+    // Begins the painter on the target (false: there is none).
+    bool openPainter();
+    // Fills the held areas within `within` (device pixels; null: all) into the pixels.
+    void settle(const QRegion* within);
 
     QImage* target_ = nullptr;
     std::vector<HeldFill> fills_;

@@ -139,12 +139,11 @@ void OwnerDrawSurface::syncBackStore()
         room_->bits(), sz.width(), sz.height(), room_->bytesPerLine(), QImage::Format_RGB32,
         [](void* room) { delete static_cast<std::shared_ptr<QImage>*>(room); }, keep);
     const QRegion exposed = QRegion(store_.rect()) - QRegion(old);
-    if (inRoom) {
-        // What the room held there came from a larger size: new to the surface.
-        QPainter p(&store_);
-        for (const QRect& r : exposed) p.fillRect(r, base);
-    }
     dc->setTarget(&store_);
+    // What the room held there came from a larger size: new to the surface. Held, not
+    // filled: the owner paints it at once, mostly with the blank of a list's empty rows, and
+    // a strip where a scroll bar was crosses every line of the room.
+    if (inRoom) dc->hold(exposed, base);
     invalid_ &= rect();
     // Only the newly exposed part needs the owner: the rest keeps its pixels.
     invalidate(exposed);

@@ -117,6 +117,26 @@ TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
              FillRect(dc, {0, 0, W, H}, brush.blue);
              InvertRect(dc, {10, 10, 50, 50});
          }},
+        {"drawing clipped beside a held fill, then over it",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 30, W, H}, brush.red);
+             const HandleId band = CreateRectRgn(0, 0, W, 30);
+             SelectClipRgn(dc, band);
+             DeleteObject(band);
+             FillRect(dc, {5, 5, 60, 25}, brush.blue);
+             InvertRect(dc, {0, 20, W, 60});   // reaches into the held fill, clipped off
+             SelectClipRgn(dc, 0);
+             InvertRect(dc, {100, 50, 140, 70});
+         }},
+        {"a clipped inversion over part of a held fill",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 0, W, H}, brush.green);
+             const HandleId left = CreateRectRgn(0, 0, 80, H);
+             SelectClipRgn(dc, left);
+             DeleteObject(left);
+             InvertRect(dc, {40, 10, 120, 60});
+             SelectClipRgn(dc, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +152,28 @@ TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
         EXPECT_EQ(surface.grab().toImage().convertToFormat(QImage::Format_RGB32), expected) << "on the screen";
         EXPECT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32), expected) << "in the store";
     }
+}
+
+// A surface made narrower and wide again within the room it had shows its base colour where it
+// grew, not what was drawn there before it shrank.
+TEST(HeldFills, ASurfaceGrownBackShowsNoOldPixels)
+{
+    const Brushes b;
+    OwnerDrawSurface surface;
+    surface.resize(W, H);
+    surface.syncBackStore();
+    FillRect(surface.hdc(), {0, 0, W, H}, b.red);
+    ASSERT_EQ(surface.backStore().pixelColor(W - 5, 5), QColor(255, 0, 0));
+    surface.resize(W - 30, H);
+    surface.syncBackStore();
+    surface.resize(W, H);
+    surface.syncBackStore();
+    const QRect grown(W - 30, 0, 30, H);
+    QImage base(grown.size(), QImage::Format_RGB32);
+    base.fill(surface.palette().color(QPalette::Base));
+    // The store first: before its owner paints the new part.
+    EXPECT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32).copy(grown), base) << "in the store";
+    EXPECT_EQ(surface.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(grown), base) << "on the screen";
 }
 
 } // namespace
