@@ -43,11 +43,12 @@
 // window's event loop did not run (the longest stall), and a thread types into the window's
 // own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
 // the longest time a key waited from its arrival until the box showed it (typing held): a key
-// that arrives while the window is busy waits, which the timer does not see. Both
-// run from the start of the step until its list painted and every key typed showed. The step's
-// own time ends with the update of the screen in which its list painted: the keys the loop
-// handles after it in the same turn are the watch's, not the step's. Every step runs once before the runs are timed, the window alone; the peak
-// resident memory is taken then, before any reference runs.
+// that arrives while the window is busy waits, which the timer does not see. Both run from the
+// start of the step until its list painted and every key typed showed. The step's own time ends
+// with the update of the screen in which its list painted (unless the window read on after it):
+// the keys the loop handles after it in the same turn are the watch's, not the step's. Every
+// step runs once before the runs are timed, the window alone; the peak resident memory is taken
+// then, before any reference runs.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
