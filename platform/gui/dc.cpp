@@ -70,8 +70,7 @@ void Dc::flush()
 bool Dc::holdFill(const QRect& logical, const QBrush& brush)
 {
     // Small fills (a cell, a row) are drawn: text follows them at once, which would put them
-    // into the pixels anyway. A few held areas at most, so that the paint event stays simple.
-    constexpr int kMostHeld = 4;
+    // into the pixels anyway.
     if (!holdsFills || !target_ || target_->isNull() || brush.style() != Qt::SolidPattern
         || brush.color().alpha() != 255)
         return false;
@@ -79,15 +78,17 @@ bool Dc::holdFill(const QRect& logical, const QBrush& brush)
     if (s.clip) area &= *s.clip;
     const QRect box = area.boundingRect();
     if (qint64(box.width()) * box.height() < qint64(target_->width()) * target_->height() / 8) return false;
-    if (fills_.size() >= size_t(kMostHeld)) settleFills();
     hold(std::move(area), brush.color());
     return true;
 }
 
 void Dc::hold(QRegion area, const QColor& colour)
 {
+    // A few held areas at most, so that the paint event stays simple.
+    constexpr size_t kMostHeld = 4;
     area &= target_ ? QRegion(target_->rect()) : QRegion();
     if (area.isEmpty()) return;
+    if (fills_.size() >= kMostHeld) settleFills();
     for (auto f = fills_.begin(); f != fills_.end();) {
         f->area -= area;
         f = f->area.isEmpty() ? fills_.erase(f) : f + 1;
