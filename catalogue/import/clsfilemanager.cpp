@@ -197,6 +197,16 @@ void clsFileManager::CountFilesIfChangedElsewhere()
     if (version < 0 || version != countedVersion_) CountFiles();
 }
 
+bool clsFileManager::NewFilesAtMost(qint64 few)
+{
+    // A new file has an ID above the largest at the opening, and none is above the largest now.
+    DbError error;
+    std::optional<qint64> largest;
+    QueryDef* query = ImportQuery(isLargestFile, &error);
+    if (!query || query->ReadFirstNumber(&largest)) return false;
+    return !largest || *largest - lStartFileID <= few;
+}
+
 namespace {
 
 // The statements every imported file runs; their texts never change, so the connection

@@ -59,6 +59,9 @@ public:
     // CountFiles when another program has changed the catalogue since the last count (its own
     // changes are counted where they are made); a question to the engine otherwise.
     void CountFilesIfChangedElsewhere();
+    // Whether the files added since the opening are at most `few`, going by the largest ID the
+    // catalogue holds now; false when that cannot be read.
+    bool NewFilesAtMost(qint64 few);
     // Start of every add or check job: archive handling on again, the job's counts cleared.
     void InitSearch();
 

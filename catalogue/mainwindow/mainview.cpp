@@ -35,10 +35,14 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 namespace tv {
 
 namespace {
+
+// New files up to this many are read on the window's thread: about a millisecond's read.
+constexpr qint64 kFewNewFilesReadHere = 1000;
 
 // Keeps the busy pointer up while the window works.
 struct BusyPointer {
@@ -193,6 +197,12 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
         lstMain_->setAutoRefresh(autoRefresh);
         showList(splitList_, lstMainFiles_);
     } else {
+        // The files new since the opening are mostly none or a few. Read here, on the window's
+        // own connection, they show at once; handed to the reading thread, whose cache the last
+        // long list filled with other pages, they cost several times their read.
+        std::optional<ReadsWhereAsked> fewRows;
+        if (mode == kViewNewFiles && goFileManager && goFileManager->NewFilesAtMost(kFewNewFilesReadHere))
+            fewRows.emplace();
         lstMainFiles_->setAutoRefresh(false);
         lstMainFiles_->setRecordSource(QString());
         lstMainFiles_->setLayout(layouts.value(layoutIndex));
@@ -200,6 +210,7 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
         SetupFileColumns(lstMainFiles_->Columns().get(), layouts.value(layoutIndex),
                          lstMainFiles_->grid()->Font()->toQFont());
         lstMainFiles_->setAutoRefresh(true);
+        fewRows.reset();
         showList(lstMainFiles_, splitList_);
     }
     lvViews_->SetCurrentRow(mode - 1);

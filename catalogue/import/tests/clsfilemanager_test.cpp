@@ -245,6 +245,27 @@ TEST_F(PlainImport, NewIdsNeverInheritAStartHistory)
     EXPECT_EQ(reopened.LoadFile("C.XEX", app.path("disk/C.XEX"), 1, QString(), false, 0), 3);
 }
 
+// The files new since the opening are bounded by the largest ID now, whoever added them: a
+// bound from this program's own counter would miss what another program added, and the
+// window would read a long list on its own thread.
+TEST_F(PlainImport, NewFilesAreCountedFromTheLargestIdNow)
+{
+    file("A.XEX", "a");
+    ASSERT_EQ(load("A.XEX"), 1);
+    clsFileManager opened;
+    opened.InitCount();
+    EXPECT_TRUE(opened.NewFilesAtMost(0));
+    file("C.XEX", "c");
+    ASSERT_EQ(opened.LoadFile("C.XEX", app.path("disk/C.XEX"), 1, QString(), false, 0), 2);
+    EXPECT_FALSE(opened.NewFilesAtMost(0));
+    EXPECT_TRUE(opened.NewFilesAtMost(1));
+    // A row this manager did not hand out, as another program adds one.
+    ASSERT_FALSE(goDB->Execute("INSERT INTO MainFiles (ID, tFile, tPath, iFileType) VALUES (40, 'B', '/o/B', 1)"));
+    // IDs 2 to 40 are above the largest at the opening.
+    EXPECT_FALSE(opened.NewFilesAtMost(38));
+    EXPECT_TRUE(opened.NewFilesAtMost(39));
+}
+
 } // namespace tv
 
 namespace tv {

@@ -121,6 +121,35 @@ TEST_F(MainWindowView, TotalCountsWhatAnotherProgramChangedOnceTheListIsReadAgai
     EXPECT_TRUE(window->CountText().endsWith(QStringLiteral("/7"))) << window->CountText().toStdString();
 }
 
+// The new files are those added since the opening, by this program or another: a few, read on
+// the window's thread, and many, read beside it, list alike.
+TEST_F(MainWindowView, NewFilesListWhatAnyProgramAddedSinceTheOpening)
+{
+    int total = 5;
+    for (const int added : {0, 2, 1500}) {
+        SCOPED_TRACE(added);
+        const auto window = openWindow();
+        {
+            DbError e;
+            auto other = Database::Open(catalogue, QByteArray(), &e);
+            ASSERT_TRUE(other) << e.description.toStdString();
+            ASSERT_FALSE(other->StartWriting());
+            ASSERT_FALSE(other->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType) "
+                                                       "Select 'N' || n || '.ATR', '/o/' || n || '.ATR', 1 From "
+                                                       "(With Recursive c(n) As (Select 1 Union All Select n + 1 From c "
+                                                       "Where n < %1) Select n From c Where n <= %1)")
+                                            .arg(added)));
+            other->Close();
+        }
+        total += added;
+        window->BuildView(kViewNewFiles);
+        EXPECT_EQ(window->lstMainFiles()->ItemCount(), added);
+        EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: %1/%2").arg(added).arg(total));
+        window->BuildView(kViewFiles);
+        EXPECT_EQ(window->lstMainFiles()->ItemCount(), total);
+    }
+}
+
 // The categories view: the tree's root and one node per category beside the drill-down list.
 // Tab walks the panes and lists in the order they are shown and comes round again; each
 // stop is named by the pane or list that holds the focus.
