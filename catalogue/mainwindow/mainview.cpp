@@ -41,7 +41,8 @@ namespace tv {
 
 namespace {
 
-// New files up to this many are read on the window's thread: about a millisecond's read.
+// New files up to this many are read on the window's thread: a switch to a thousand of them
+// takes no longer there (a few milliseconds) than with their read handed over and waited for.
 constexpr qint64 kFewNewFilesReadHere = 1000;
 
 // Keeps the busy pointer up while the window works.
