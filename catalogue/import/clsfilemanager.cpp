@@ -173,13 +173,16 @@ qint32 clsFileManager::LargestKnownID()
     // IDs count up from the largest one still known: a deleted file's start history stays,
     // and a new file must never inherit it. Read at every batch of an import.
     qint64 largest = 0;
-    for (const ImportStatement which : {isLargestFile, isLargestStarted}) {
-        DbError error;
-        std::optional<qint64> id;
-        if (QueryDef* query = ImportQuery(which, &error); query && !query->ReadFirstNumber(&id) && id)
-            largest = std::max(largest, *id);
-    }
+    for (const ImportStatement which : {isLargestFile, isLargestStarted})
+        if (std::optional<qint64> id; ReadLargest(which, &id) && id) largest = std::max(largest, *id);
     return qint32(largest);
+}
+
+bool clsFileManager::ReadLargest(ImportStatement which, std::optional<qint64>* id)
+{
+    DbError error;
+    QueryDef* query = ImportQuery(which, &error);
+    return query && !query->ReadFirstNumber(id);
 }
 
 void clsFileManager::CountFiles()
@@ -200,10 +203,8 @@ void clsFileManager::CountFilesIfChangedElsewhere()
 bool clsFileManager::NewFilesAtMost(qint64 few)
 {
     // A new file has an ID above the largest at the opening, and none is above the largest now.
-    DbError error;
     std::optional<qint64> largest;
-    QueryDef* query = ImportQuery(isLargestFile, &error);
-    if (!query || query->ReadFirstNumber(&largest)) return false;
+    if (!ReadLargest(isLargestFile, &largest)) return false;
     return !largest || *largest - lStartFileID <= few;
 }
 

@@ -256,6 +256,8 @@ private:
     };
     // The statement of the open catalogue, made on first use; null with `error` set.
     QueryDef* ImportQuery(ImportStatement which, DbError* error);
+    // Reads one of the largest-ID statements into `id` (none: no rows); false when it cannot.
+    bool ReadLargest(ImportStatement which, std::optional<qint64>* id);
 
     QString mtArchivePath;  // outermost archive being imported, "" for a plain file
     QString mtPartArchive;  // outermost archive being imported when a write failed or the job stopped

@@ -1,4 +1,5 @@
 #include "mainwindowtest.h"
+#include "tests/background_waits.h"
 
 #include "catalogue/core/modglobals.h"
 #include "catalogue/mainwindow/frmmain.h"
@@ -128,6 +129,7 @@ TEST_F(MainWindowView, NewFilesListWhatAnyProgramAddedSinceTheOpening)
     int total = 5;
     for (const int added : {0, 2, 1500}) {
         SCOPED_TRACE(added);
+        test::CountedBackgroundWaits beside;   // every read beside the window, counted
         const auto window = openWindow();
         {
             DbError e;
@@ -142,11 +144,17 @@ TEST_F(MainWindowView, NewFilesListWhatAnyProgramAddedSinceTheOpening)
             other->Close();
         }
         total += added;
+        // The total is counted again at the first view built after the other program's change.
+        window->BuildView(kViewFiles);
+        beside.waits = 0;
         window->BuildView(kViewNewFiles);
         EXPECT_EQ(window->lstMainFiles()->ItemCount(), added);
         EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: %1/%2").arg(added).arg(total));
+        // A few are read at once; many beside the window, which answers meanwhile.
+        EXPECT_EQ(beside.waits > 0, added > 1000) << beside.waits;
         window->BuildView(kViewFiles);
         EXPECT_EQ(window->lstMainFiles()->ItemCount(), total);
+        EXPECT_GT(beside.waits, 0);   // the whole list, beside the window
     }
 }
 
