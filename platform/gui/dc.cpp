@@ -559,7 +559,7 @@ bool blit(HandleId dest, const QRect& to, HandleId src, const QRect& fromLogical
     const QImage& srcImg = *s->target();
     QImage part;
     QRect partRect = from;
-    if (s->target() == d->target()) {
+    if (s->image() == d->image()) {
         part = srcImg.copy(from);
         partRect = QRect(QPoint(0, 0), from.size());
     }

@@ -43,6 +43,8 @@ public:
         settleFills();
         return target_;
     }
+    // The target as it is, held fills and all: which image it is, not what it shows.
+    const QImage* image() const { return target_; }
     // The painter on the target with the clip and origin applied, begun on first use and
     // kept open between calls (drawing hundreds of cells must not pay a begin per call).
     QPainter* painter();

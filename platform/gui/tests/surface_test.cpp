@@ -112,6 +112,17 @@ TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
              FillRect(dc, {100, 0, W, H}, brush.blue);
              SetPixel(dc, 50, 60, GetPixel(dc, 120, 10));
          }},
+        {"a blit from another context over part of a held fill",
+         [](HandleId dc, const Brushes& brush) {
+             FillRect(dc, {0, 20, W, H}, brush.red);
+             const HandleId bmp = CreateBitmap(W, 20);
+             const HandleId band = CreateCompatibleDC();
+             SelectObject(band, bmp);
+             FillRect(band, {0, 0, W, 20}, brush.blue);
+             BitBlt(dc, 0, 10, W, 20, band, 0, 0, SRCCOPY);
+             DeleteDC(band);
+             DeleteObject(bmp);
+         }},
         {"an inversion reads held pixels",
          [](HandleId dc, const Brushes& brush) {
              FillRect(dc, {0, 0, W, H}, brush.blue);
@@ -152,6 +163,33 @@ TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
         EXPECT_EQ(surface.grab().toImage().convertToFormat(QImage::Format_RGB32), expected) << "on the screen";
         EXPECT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32), expected) << "in the store";
     }
+}
+
+// A list's header is copied in from a bitmap above its blank rows: the copy reads its source,
+// not the surface it lands on, so the blank rows stay held and are filled on the screen alone.
+TEST(HeldFills, ABlitFromAnotherContextLeavesTheRestHeld)
+{
+    const Brushes b;
+    OwnerDrawSurface surface;
+    surface.resize(W, H);
+    surface.syncBackStore();
+    surface.paintNow();
+    FillRect(surface.hdc(), {0, 20, W, H}, b.red);
+    const HandleId bmp = CreateBitmap(W, 20);
+    const HandleId band = CreateCompatibleDC();
+    SelectObject(band, bmp);
+    FillRect(band, {0, 0, W, 20}, b.blue);
+    // As a list copies its header: clipped to the band.
+    const HandleId clip = CreateRectRgn(0, 0, W, 20);
+    SelectClipRgn(surface.hdc(), clip);
+    DeleteObject(clip);
+    BitBlt(surface.hdc(), 0, 0, W, 20, band, 0, 0, SRCCOPY);
+    SelectClipRgn(surface.hdc(), 0);
+    DeleteDC(band);
+    DeleteObject(bmp);
+    const auto& held = DcOf(surface.hdc())->heldFills();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().area, QRegion(0, 20, W, H - 20));
 }
 
 // A surface made narrower and wide again within the room it had shows its base colour where it
