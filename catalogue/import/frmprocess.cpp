@@ -101,9 +101,8 @@ QString frmProcess::StatusText() const { return lblStatus->text(); }
 
 void frmProcess::ServeEvents() { QCoreApplication::processEvents(); }
 
-void frmProcess::ServeEventsNowAndThen()
+void frmProcess::ServeEventsNow()
 {
-    if (mServeClock.isValid() && mServeClock.elapsed() < kServeEveryMs) return;
     // An unpacker ahead may have finished meanwhile, or the walk ahead may find more.
     if (mFileManager) mFileManager->KeepUnpacking();
     ServeEvents();
@@ -112,8 +111,11 @@ void frmProcess::ServeEventsNowAndThen()
 
 void frmProcess::ShowProgress(const QString& at)
 {
-    if (!mServeClock.isValid() || mServeClock.elapsed() >= kServeEveryMs) ShowStatus(LogText(at));
-    ServeEventsNowAndThen();
+    // One look at the clock decides both: read twice, it could serve events (a click on
+    // "Abbrechen" among them) under the name of a file long done.
+    if (mServeClock.isValid() && mServeClock.elapsed() < kServeEveryMs) return;
+    ShowStatus(LogText(at));
+    ServeEventsNow();
 }
 
 void frmProcess::ShowStatus(const QString& text) { lblProcess->setText(text); }

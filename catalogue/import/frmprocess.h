@@ -115,12 +115,12 @@ private:
     // message with the totals and the reasons.
     void ReportJobFailures();
     void ServeEvents();
-    // ServeEvents at most every kServeEveryMs: for the files of a folder, each a matter of
-    // microseconds, whose repainting would otherwise take most of the import's time.
-    void ServeEventsNowAndThen();
+    void ServeEventsNow();
     static constexpr int kServeEveryMs = 25;
-    // Names the file or member the job is at, when the window is drawn next, and serves
-    // events now and then: a name the window never draws is not worth its setting.
+    // Serves events at most every kServeEveryMs (for the files of a folder, each a matter of
+    // microseconds, whose repainting would otherwise take most of the import's time), and
+    // then names the file or member the job is at: a name the window never draws is not worth
+    // its setting, and a window that answers names where the job is.
     void ShowProgress(const QString& at);
     // False when the window must stay open.
     bool QueryUnload();
