@@ -101,21 +101,16 @@ QString frmProcess::StatusText() const { return lblStatus->text(); }
 
 void frmProcess::ServeEvents() { QCoreApplication::processEvents(); }
 
-void frmProcess::ServeEventsNow()
-{
-    // An unpacker ahead may have finished meanwhile, or the walk ahead may find more.
-    if (mFileManager) mFileManager->KeepUnpacking();
-    ServeEvents();
-    mServeClock.start();
-}
-
 void frmProcess::ShowProgress(const QString& at)
 {
     // One look at the clock decides both: read twice, it could serve events (a click on
     // "Abbrechen" among them) under the name of a file long done.
     if (mServeClock.isValid() && mServeClock.elapsed() < kServeEveryMs) return;
     ShowStatus(LogText(at));
-    ServeEventsNow();
+    // An unpacker ahead may have finished meanwhile, or the walk ahead may find more.
+    if (mFileManager) mFileManager->KeepUnpacking();
+    ServeEvents();
+    mServeClock.start();
 }
 
 void frmProcess::ShowStatus(const QString& text) { lblProcess->setText(text); }

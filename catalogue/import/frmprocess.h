@@ -115,7 +115,6 @@ private:
     // message with the totals and the reasons.
     void ReportJobFailures();
     void ServeEvents();
-    void ServeEventsNow();
     static constexpr int kServeEveryMs = 25;
     // Serves events at most every kServeEveryMs (for the files of a folder, each a matter of
     // microseconds, whose repainting would otherwise take most of the import's time), and

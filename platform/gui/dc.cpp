@@ -614,7 +614,8 @@ bool ScrollDC(HandleId hdc, int dx, int dy, const Rect* scroll, const Rect* clip
     Dc* dc = DcOf(hdc);
     QPainter* p = dc ? dc->painter() : nullptr;
     if (!p) return false;
-    QRect area = dc->target()->rect();
+    // Only the part that moves is read: a scroll past the whole area settles no held fill.
+    QRect area = dc->image()->rect();
     if (scroll) area &= scroll->toQRect().translated(dc->s.origin);
     if (clip) area &= clip->toQRect().translated(dc->s.origin);
     const QRect moved = area.translated(dx, dy) & area;

@@ -45,6 +45,18 @@ QImage onMemory(const Drawing& draw, const Brushes& b)
     return image;
 }
 
+// Copies a blue band of W x 20 from a memory context to `y`, as a list copies in its header.
+void blitBlueBand(HandleId dc, int y, const Brushes& brush)
+{
+    const HandleId bmp = CreateBitmap(W, 20);
+    const HandleId band = CreateCompatibleDC();
+    SelectObject(band, bmp);
+    FillRect(band, {0, 0, W, 20}, brush.blue);
+    BitBlt(dc, 0, y, W, 20, band, 0, 0, SRCCOPY);
+    DeleteDC(band);
+    DeleteObject(bmp);
+}
+
 TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
 {
     const Brushes b;
@@ -115,13 +127,7 @@ TEST(HeldFills, ScreenAndStoreShowWhatWasDrawn)
         {"a blit from another context over part of a held fill",
          [](HandleId dc, const Brushes& brush) {
              FillRect(dc, {0, 20, W, H}, brush.red);
-             const HandleId bmp = CreateBitmap(W, 20);
-             const HandleId band = CreateCompatibleDC();
-             SelectObject(band, bmp);
-             FillRect(band, {0, 0, W, 20}, brush.blue);
-             BitBlt(dc, 0, 10, W, 20, band, 0, 0, SRCCOPY);
-             DeleteDC(band);
-             DeleteObject(bmp);
+             blitBlueBand(dc, 10, brush);
          }},
         {"an inversion reads held pixels",
          [](HandleId dc, const Brushes& brush) {
@@ -175,18 +181,12 @@ TEST(HeldFills, ABlitFromAnotherContextLeavesTheRestHeld)
     surface.syncBackStore();
     surface.paintNow();
     FillRect(surface.hdc(), {0, 20, W, H}, b.red);
-    const HandleId bmp = CreateBitmap(W, 20);
-    const HandleId band = CreateCompatibleDC();
-    SelectObject(band, bmp);
-    FillRect(band, {0, 0, W, 20}, b.blue);
     // As a list copies its header: clipped to the band.
     const HandleId clip = CreateRectRgn(0, 0, W, 20);
     SelectClipRgn(surface.hdc(), clip);
     DeleteObject(clip);
-    BitBlt(surface.hdc(), 0, 0, W, 20, band, 0, 0, SRCCOPY);
+    blitBlueBand(surface.hdc(), 0, b);
     SelectClipRgn(surface.hdc(), 0);
-    DeleteDC(band);
-    DeleteObject(bmp);
     const auto& held = DcOf(surface.hdc())->heldFills();
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held.front().area, QRegion(0, 20, W, H - 20));
