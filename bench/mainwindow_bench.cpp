@@ -52,7 +52,8 @@
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
-// second or holds a step under a tenth of one, and for the page-downs and End):
+// second or holds a step under a tenth of one, and for the page-downs and End; 61 for a group
+// that holds a step under 5 ms):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
@@ -514,6 +515,13 @@ class Bench {
     static constexpr double kShortGroup = 0.5;
     static constexpr double kShortStep = 0.1;
     static constexpr int kRunsOfShortGroups = 15;
+    // A group with a step of a millisecond or so (the switch to an empty list) runs more often
+    // still: single runs of such a step, window and reference alike, spread from half to twice
+    // their median, with what the long read before them left in the processor's caches, and
+    // the ratio of two medians of fifteen moved by a sixth between one run of the benchmark
+    // and the next.
+    static constexpr double kTinyStep = 0.005;
+    static constexpr int kRunsOfTinySteps = 61;
 
 public:
     Bench(const QString& catalogue, const QString& empty, RawReference& raw, int runs)
@@ -559,7 +567,9 @@ public:
                 if (step.check) step.check();
             }
             if (g.after) g.after();
-            runs.push_back(took < kShortGroup || shortest < kShortStep ? kRunsOfShortGroups : runs_);
+            runs.push_back(shortest < kTinyStep                         ? kRunsOfTinySteps
+                           : took < kShortGroup || shortest < kShortStep ? kRunsOfShortGroups
+                                                                         : runs_);
         }
         const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
