@@ -2,17 +2,17 @@
 // categories and 20,000 starts in the history; another number of files as the argument), in the
 // real main window shown offscreen at 1280 x 1024: opening the catalogue to the first painted
 // list; switching to each view, the category and history views with their first node opened;
-// a search by file name and one by path once typing pauses; every selection of the filter
-// pane (the shipped ones and one the user stored); a sort by every column of the file list;
-// 100 page-downs and End.
+// a search by file name and two by path (one finding a few hundred files) once typing pauses;
+// every selection of the filter pane (the shipped ones and one the user stored); a sort by
+// every column of the file list; 100 page-downs and End.
 //
 // Each step beside its reference, which does the same work the plainest way, through the
 // engine's C interface (its own copy, with the same Jet functions) and a plain Qt widget:
 // - open: opens the catalogue file with its key (a new connection each run), then reads the
 //   step's queries as below;
 // - every step: runs the SQL texts the window's lists read in that step. A large result whose
-//   first column is its table's key is read as its keys in the shown order, any other whole
-//   (as the window decides, with the window's own check for repeated keys; a list the engine
+//   first column is its table's key is read as its keys in the shown order, a short one as its
+//   keys and then whole by them, any other whole (as the window decides, with the window's own check for repeated keys; a list the engine
 //   would sort after reading its table in order as its keys and sort column, sorted apart,
 //   as the window reads it); then the rows the list reads to show the first screen of the
 //   largest result (a block of about two screens around it, as the list's host reads them) are
@@ -955,6 +955,9 @@ private:
         };
         search("search_after_pause", 1, QStringLiteral("dash"));
         search("search_path_after_pause", 2, QStringLiteral("/Q/"));
+        // One that finds a few hundred files, as a search for a folder does: a list that short
+        // is kept whole, and its rows are read by the keys found, not by searching again.
+        search("search_path_few_after_pause", 2, QStringLiteral("/Q/29"));
         return steps;
     }
 

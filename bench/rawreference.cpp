@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <unordered_map>
 
 // The key sort this library shares with the window hands a long sort to the window's reading
 // thread and waits for it with the window's event loop. The plain way sorts its keys where it
@@ -186,14 +187,51 @@ bool RawReference::read(const QString& sql, const std::vector<QVariant>& paramet
             return true;
         }
         // The window's own check for repeated keys, so that both do the same work.
-        out.keyed = whole && int(out.keys.size()) >= keyedFrom && !tv::HasRepeatedKeys(out.keys);
+        const bool unique = whole && !tv::HasRepeatedKeys(out.keys);
+        out.keyed = unique && int(out.keys.size()) >= keyedFrom;
         if (out.keyed) return true;
+        // A short result is kept whole, its rows read by the keys just read, as the window reads
+        // them, and not by running the query a second time.
+        if (unique) return wholeByKeys(sql, parameters, out);
         out.keys.clear();
         stmt = prepare(db_, sql);
         if (!stmt) return false;
     }
     bindValues(stmt, parameters);
     return readRows(stmt, out.table);
+}
+
+bool RawReference::wholeByKeys(const QString& sql, const std::vector<QVariant>& parameters, RawResult& out)
+{
+    // A few hundred keys to a statement, well within the engine's number of places.
+    constexpr int kKeysPerRead = 500;
+    RawTable& table = out.table;
+    table = RawTable{};
+    for (int first = 0; first < int(out.keys.size()); first += kKeysPerRead) {
+        RawTable found;
+        if (!rowsByKey(sql, parameters, out, first, kKeysPerRead, found)) return false;
+        table.columns = found.columns;
+        table.names = found.names;
+        std::unordered_map<long long, int> at;
+        for (int r = 0; r < found.rows(); ++r) at.emplace(found.cells[size_t(r) * size_t(found.columns)].i, r);
+        const int last = std::min(first + kKeysPerRead, int(out.keys.size()));
+        for (int k = first; k < last; ++k) {
+            const auto hit = at.find(out.keys[size_t(k)]);
+            if (hit == at.end()) continue;
+            for (int c = 0; c < found.columns; ++c) {
+                RawCell cell = found.cells[size_t(hit->second) * size_t(found.columns) + size_t(c)];
+                if (cell.kind == RawCell::Text) {
+                    const unsigned from = cell.text.offset;
+                    cell.text.offset = unsigned(table.texts.size());
+                    table.texts.append(found.texts, from, cell.text.length);
+                }
+                table.cells.push_back(cell);
+            }
+        }
+    }
+    out.keyed = false;
+    out.keys.clear();
+    return true;
 }
 
 bool RawReference::rowsByKey(const QString& sql, const std::vector<QVariant>& parameters, const RawResult& result,

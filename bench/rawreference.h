@@ -6,8 +6,8 @@
 // a large result whose first column is its table's key as the keys alone, in the query's
 // order (through the same key query as the window's, or the keys sorted apart as the window
 // sorts them, with its check for repeated keys), and
-// then the rows one screen shows by key; a result without keys not at all; any other result
-// whole, each row into a plain array of cells.
+// then the rows one screen shows by key; a result without keys not at all; a short one with
+// keys whole, read by its keys; any other result whole, each row into a plain array of cells.
 
 #include <QByteArray>
 #include <QString>
@@ -66,5 +66,8 @@ public:
     QString lastError() const;
 
 private:
+    // The rows of a short result with unique keys, read by those keys in a few statements and
+    // put in the keys' order: the result whole, and the query not run again.
+    bool wholeByKeys(const QString& sql, const std::vector<QVariant>& parameters, RawResult& out);
     struct sqlite3* db_ = nullptr;
 };

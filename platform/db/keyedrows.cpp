@@ -150,7 +150,7 @@ KeyedRows::~KeyedRows() { SpareKeys::instance().giveBack(keys_); }
 
 std::unique_ptr<KeyedRows> KeyedRows::Open(DbConnection& connection, const JetSql& sql,
                                            const std::vector<Variant>& parameters, const QString& keyName,
-                                           int columns, int minRows, DbError* error, bool* empty)
+                                           int columns, DbError* error, bool* empty)
 {
     *error = {};
     if (empty) *empty = false;
@@ -186,7 +186,7 @@ std::unique_ptr<KeyedRows> KeyedRows::Open(DbConnection& connection, const JetSq
     if (!prepared) *error = {};
     // A read stopped at a key that is no number read nothing, which says nothing of the rows.
     if (empty) *empty = !*error && prepared && whole && keys.empty();
-    if (*error || !prepared || !whole || int(keys.size()) < minRows || HasRepeatedKeys(keys)) return nullptr;
+    if (*error || !prepared || !whole || HasRepeatedKeys(keys)) return nullptr;
     k->keys_ = std::move(keys);
     QStringList places;
     const int first = int(sql.parameters.size()) + 1;
@@ -249,16 +249,9 @@ void KeyedRows::setCell(int row, int column, const Variant& value, int fieldType
     if (offset < b.rows.rowCount()) b.rows.setCell(offset, column, value, fieldType);
 }
 
-DbError KeyedRows::read(const std::vector<int>& indexes)
+DbError KeyedRows::fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at)
 {
-    // Room first, so that the blocks read now stay.
-    while (!blocks_.empty() && blocks_.size() + indexes.size() > kCachedBlocks) {
-        auto oldest = std::min_element(blocks_.begin(), blocks_.end(),
-                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
-        blocks_.erase(oldest);
-    }
-    ResultTable found;
-    found.reset(columns_);
+    found->reset(columns_);
     DbError error;
     sqlite3_stmt* stmt = connection_.Prepare(rowsSql_, &error);
     if (stmt) {
@@ -273,13 +266,27 @@ DbError KeyedRows::read(const std::vector<int>& indexes)
             place += kBlockRows;
         }
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) found.appendRow(stmt);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) found->appendRow(stmt);
         if (rc != SQLITE_DONE) error = connection_.EngineError();
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    at->clear();
+    for (int r = 0; r < found->rowCount(); ++r) at->insert(found->integer(r, 0), r);
+    return error;
+}
+
+DbError KeyedRows::read(const std::vector<int>& indexes)
+{
+    // Room first, so that the blocks read now stay.
+    while (!blocks_.empty() && blocks_.size() + indexes.size() > kCachedBlocks) {
+        auto oldest = std::min_element(blocks_.begin(), blocks_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        blocks_.erase(oldest);
+    }
+    ResultTable found;
     QHash<int64_t, int> at;
-    for (int r = 0; r < found.rowCount(); ++r) at.insert(found.integer(r, 0), r);
+    const DbError error = fetch(indexes, &found, &at);
     std::vector<Variant> gone(size_t(columns_), Variant::null());
     std::vector<int> types(size_t(columns_), 0);
     types[0] = dbLong;
@@ -304,6 +311,27 @@ DbError KeyedRows::read(const std::vector<int>& indexes)
         }
     }
     return error;
+}
+
+DbError KeyedRows::ReadWhole(ResultTable* rows)
+{
+    rows->reset(columns_);
+    ResultTable found;
+    QHash<int64_t, int> at;
+    std::vector<int> indexes;
+    const int blocks = (rowCount() + kBlockRows - 1) / kBlockRows;
+    for (int index = 0; index < blocks; index += kBlocksPerRead) {
+        indexes.clear();
+        for (int i = index; i < std::min(index + kBlocksPerRead, blocks); ++i) indexes.push_back(i);
+        if (DbError error = fetch(indexes, &found, &at)) return error;
+        const int last = std::min((index + kBlocksPerRead) * kBlockRows, rowCount());
+        for (int row = index * kBlockRows; row < last; ++row) {
+            // A row deleted since its key was read is left out, as a read of the query would.
+            const auto hit = at.constFind(keys_[size_t(row)]);
+            if (hit != at.constEnd()) rows->appendRow(found, *hit);
+        }
+    }
+    return {};
 }
 
 } // namespace tv

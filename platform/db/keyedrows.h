@@ -5,6 +5,7 @@
 #include "resulttable.h"
 #include "platform/runtime/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -35,12 +36,11 @@ public:
     static constexpr int kTypeSampleRows = 128;
 
     // The keys of `sql` (with its parameter values) through the column named `keyName`. Null
-    // when the result does not qualify or has fewer than `minRows` rows; `error` is set only
-    // when the query itself failed. `empty` (when given) tells that the keys were read and
+    // when the result does not qualify; `error` is set only when the query itself failed. `empty` (when given) tells that the keys were read and
     // there are none: the result has no rows, and reading it again would only cost the time.
     static std::unique_ptr<KeyedRows> Open(DbConnection& connection, const JetSql& sql,
                                            const std::vector<Variant>& parameters, const QString& keyName,
-                                           int columns, int minRows, DbError* error, bool* empty = nullptr);
+                                           int columns, DbError* error, bool* empty = nullptr);
 
     ~KeyedRows();
 
@@ -55,6 +55,10 @@ public:
     // Reads the blocks of rows `first` to `last` not yet cached, a few blocks to a statement:
     // a page of a list that spans two blocks costs one read.
     DbError prefetch(int first, int last);
+    // Every row at once, in the keys' order, read by the keys as blocks are: for a result short
+    // enough to be kept whole, whose query (a search through every file) need not run a second
+    // time. A row deleted since its key was read is left out.
+    DbError ReadWhole(ResultTable* rows);
     // A cell written through the recordset, in the cached copy of its row.
     void setCell(int row, int column, const Variant& value, int fieldType);
 
@@ -68,6 +72,9 @@ private:
     // Reads the blocks `indexes` (at most kBlocksPerRead) into the cache, evicting the least
     // recently used ones to make room.
     DbError read(const std::vector<int>& indexes);
+    // The rows of the blocks `indexes` (at most kBlocksPerRead) in one statement, as the
+    // engine gives them, and where each key's row is among them.
+    DbError fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at);
     static constexpr int kBlocksPerRead = 4;
 
     DbConnection& connection_;

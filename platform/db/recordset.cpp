@@ -223,13 +223,21 @@ DbError Recordset::load()
         if (queryHook()) queryHook()(sql_.sql, parameters_, sql_.textParameters);
         // A result of a few rows at most ("Top 1") is read at once: reading its keys first
         // would only run it twice.
-        bool empty = false;
+        bool empty = false, readByKeys = false;
         if (!keyName_.isEmpty() && !(sql_.top >= 0 && sql_.top < gKeyedRowsThreshold)) {
-            keyed_ = KeyedRows::Open(*connection_, sql_, parameters_, keyName_, columns, gKeyedRowsThreshold, &error,
-                                     &empty);
+            keyed_ = KeyedRows::Open(*connection_, sql_, parameters_, keyName_, columns, &error, &empty);
+            // A short result is kept whole, but read by the keys just read: running its query
+            // again would cost a search through every file (a path in a million) twice.
+            if (keyed_ && keyed_->rowCount() < gKeyedRowsThreshold) {
+                ResultTable rows;
+                error = keyed_->ReadWhole(&rows);
+                keyed_.reset();
+                if (!error) table_ = std::move(rows);
+                readByKeys = true;
+            }
         }
         if (empty) table_.clearRows();
-        else if (!keyed_ && !error) error = readAll();
+        else if (!keyed_ && !readByKeys && !error) error = readAll();
         // Rows whose keys read but that cannot be read themselves (a damaged table, its index
         // whole) fail the opening, as when the result is read whole: the first block shows it.
         if (keyed_ && !error && keyed_->rowCount() > 0) {

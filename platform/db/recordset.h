@@ -27,8 +27,9 @@ using RecordsetQueryHook = std::function<void(const QString& sql, const std::vec
                                               const QList<bool>& textParameters)>;
 void SetRecordsetQueryHook(RecordsetQueryHook hook);
 
-// From how many rows a recordset whose first column is its base table's key reads its keys
-// first and whole rows on demand (see KeyedRows); smaller results are read whole at once.
+// From how many rows a recordset whose first column is its base table's key keeps its keys
+// and reads whole rows on demand (see KeyedRows); a smaller result is read whole at once, by
+// the keys it read first.
 // Tests lower it to run the keyed reading on small catalogues.
 inline constexpr int kKeyedRowsDefault = 2000;
 void SetKeyedRowsThreshold(int rows);

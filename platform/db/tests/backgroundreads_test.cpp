@@ -5,6 +5,8 @@
 #include "platform/db/recordset.h"
 #include "tests/background_waits.h"
 
+#include <QScopeGuard>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -158,9 +160,10 @@ TEST_F(BackgroundReads, AReadFailingInTheBackgroundIsReadAgainOnTheAskingConnect
     }
 }
 
-// A list whose keys come back none has no rows: it is not read a second time whole (at a million
-// files, a selection that matches nothing would scan the catalogue twice).
-TEST_F(BackgroundReads, AListWithoutRowsIsReadOnce)
+// A list whose keys come back none has no rows, and one whose keys are few has its rows read by
+// them: neither runs its query a second time (at a million files, a search that finds nothing or
+// a few hundred files would scan the catalogue twice).
+TEST_F(BackgroundReads, AListWithoutRowsOrWithFewIsReadOnce)
 {
     SetKeyedRowsThreshold(kKeyedRowsDefault);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT ID, tFile, ucase(tFile) AS Gross FROM Files"
@@ -171,12 +174,24 @@ TEST_F(BackgroundReads, AListWithoutRowsIsReadOnce)
     EXPECT_TRUE(rs->IsEOF());
     EXPECT_EQ(rs->FieldCount(), 3);
     EXPECT_EQ(rs->Fields(2).Name(), QStringLiteral("Gross"));
-    // A few rows are still read whole, once their keys were counted.
+    // A few rows are kept whole, read by their keys once those were read: one read of the
+    // query, waited for, and the rows in its order. Counted while they are read by key.
     waits = 0;
-    auto few = db->OpenRecordset(QStringLiteral("SELECT ID, tFile FROM Files WHERE tFile Like 'F000*' ORDER BY tFile"));
+    int stepped = 0;
+    SetBackgroundRowFault([&stepped] { return !++stepped; });
+    const auto noFault = qScopeGuard([] { SetBackgroundRowFault(nullptr); });
+    auto few = db->OpenRecordset(QStringLiteral("SELECT ID, tFile FROM Files WHERE tFile Like 'F00*' ORDER BY tFile DESC"));
     ASSERT_TRUE(few);
-    EXPECT_EQ(few->RecordCount(), 9);
-    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(stepped, 99);
+    ASSERT_EQ(few->RecordCount(), 99);
+    std::vector<int32_t> ids;
+    for (; !few->IsEOF(); few->MoveNext()) ids.push_back(few->Fields(0).Value().toLong());
+    EXPECT_EQ(ids.front(), 99);
+    EXPECT_EQ(ids.back(), 1);
+    EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
+    few->MoveLast();
+    EXPECT_EQ(few->Fields(1).Value(), Variant("F0001.ATR"));
 }
 
 // A recordset wakes the reader thread before it reads; one whose text the engine refuses never
