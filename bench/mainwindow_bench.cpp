@@ -14,9 +14,9 @@
 //   first column is its table's key is read as its keys in the shown order, a short one as its
 //   keys and then whole by them, any other whole (as the window decides, with the window's
 //   own check for repeated keys; a list the engine would sort after reading its table in order
-//   as its keys and sort column, sorted apart, as the window reads it); then the rows the list reads to show the first screen of the
-//   largest result (a block of about two screens around it, as the list's host reads them) are
-//   read by key (the query narrowed to those keys) and shown in a window of its own: a list
+//   as its keys and sort column, sorted apart, as the window reads it); then the rows the list
+//   reads to show the first screen of the largest result (a block of about two screens around
+//   it, as the list's host reads them) are read by key (the query narrowed to those keys) and shown in a window of its own: a list
 //   of the window's list's size that paints, in its paint event, the header band with the
 //   captions and the rows in the columns the list shows, where it shows them, above a line
 //   with the number of rows read, as the main window shows the number of files listed. Like
