@@ -36,8 +36,9 @@ public:
     static constexpr int kTypeSampleRows = 128;
 
     // The keys of `sql` (with its parameter values) through the column named `keyName`. Null
-    // when the result does not qualify; `error` is set only when the query itself failed. `empty` (when given) tells that the keys were read and
-    // there are none: the result has no rows, and reading it again would only cost the time.
+    // when the result does not qualify; `error` is set only when the query itself failed.
+    // `empty` (when given) tells that the keys were read and there are none: the result has no
+    // rows, and reading it again would only cost the time.
     static std::unique_ptr<KeyedRows> Open(DbConnection& connection, const JetSql& sql,
                                            const std::vector<Variant>& parameters, const QString& keyName,
                                            int columns, DbError* error, bool* empty = nullptr);
