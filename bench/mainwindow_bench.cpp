@@ -16,10 +16,11 @@
 //   own check for repeated keys; a list the engine would sort after reading its table in order
 //   as its keys and sort column, sorted apart, as the window reads it); then the rows the list
 //   reads to show the first screen of the largest result (a block of about two screens around
-//   it, as the list's host reads them) are read by key (the query narrowed to those keys) and shown in a window of its own: a list
-//   of the window's list's size that paints, in its paint event, the header band with the
-//   captions and the rows in the columns the list shows, where it shows them, above a line
-//   with the number of rows read, as the main window shows the number of files listed. Like
+//   it, as the list's host reads them) are read by key (the query narrowed to those keys) and
+//   shown in a window of its own: a list of the window's list's size that paints, in its paint
+//   event, the header band with the captions and the rows in the columns the list shows, where
+//   it shows them, above a line with the number of rows read, as the main window shows the
+//   number of files listed. Like
 //   the window's step, the reference's ends once its list was painted and put on the screen.
 //   What the window read while a step was set up (the whole list before a search or a
 //   selection) the reference reads before it too, untimed;
