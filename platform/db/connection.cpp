@@ -6,6 +6,7 @@
 #include "platform/runtime/variant.h"
 
 #include "engine.h"
+#include "enginecache.h"
 #include "filecheck.h"
 #include "filekind.h"
 #include "filekey.h"
@@ -98,6 +99,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     QByteArray fileKey = key;
     if (!create) RunBeside([&fileKey, &path, &key] { fileKey = DerivedFileKey(path, key); });
     c->key_ = fileKey;
+    ReserveEngineCache(create ? 0 : QFileInfo(path).size());
     if (companion) c->Reader();
     int rc = c->OpenHandle(c->openName_, flags, c->key_);
     // A file in write-ahead mode is read through the -shm file beside it, which a folder this
@@ -144,7 +146,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     // which 16 MiB keep the pages read most decrypted. A second large cache would hold the same
     // pages twice, at a million files some 60 MB of the program's memory. Sorting in memory
     // spares temporary files.
-    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA cache_size=-16384"));
+    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA cache_size=-%1").arg(kWindowCacheKiB));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA temp_store=MEMORY"));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalPagesBeforeCopy));
     // A file being opened is not written until its owner has accepted it (StartWriting): a
@@ -179,7 +181,8 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     int rc = openKeyed(name, flags, key, writableSchema, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
     // The large cache: the reads that come here are the large ones, the views' whole lists.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, QByteArray("PRAGMA cache_size=-" + QByteArray::number(kReadCacheKiB)).constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return setUpOrClosed(db, rc, error);
 }
@@ -373,7 +376,7 @@ DbError DbConnection::CheckBeforeWriting(bool inBackground, std::function<void(c
         [name = openName_, flags = openFlags_, key = key_, schema = writableSchema_](DbError* error) {
             sqlite3* db = OpenReadHandle(name, flags, key, schema, error);
             // Each page is read once: the reads' large cache would only hold the whole file.
-            if (db) sqlite3_exec(db, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+            if (db) sqlite3_exec(db, QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheKiB)).constData(), nullptr, nullptr, nullptr);
             return db;
         },
         [self] {
