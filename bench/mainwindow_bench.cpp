@@ -58,9 +58,13 @@
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
+// Last, the first opening of an older catalogue (see olderOpening), and five starts of the
+// program in a process of its own on the catalogue, until its list painted (firststart.h):
+//   figure first_start_to_painted_list <seconds>
 
 #include "benchmessages.h"
 #include "buildcatalogue.h"
+#include "firststart.h"
 #include "rawreference.h"
 
 #include "catalogue/core/moddatabase.h"
@@ -79,6 +83,7 @@
 #include "controls/grid/columns.h"
 #include "controls/grid/listview.h"
 #include "platform/db/connection.h"
+#include "platform/db/enginecache.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 
@@ -1230,6 +1235,7 @@ void printCheckCost(const QString& catalogue)
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], kFirstStartArgument) == 0) return RunFirstStart(argc, argv);
     QApplication app(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
     if (files < 1) {
@@ -1241,6 +1247,10 @@ int main(int argc, char** argv)
                                : QCoreApplication::applicationDirPath();
     const QString catalogue = folder + QStringLiteral("/mainwindow_bench_%1.MDB").arg(files);
 
+    // The engine takes its page caches as the program's does when it starts on this catalogue
+    // (a catalogue not yet built is about 600 bytes a file); the benchmark's own first file is
+    // the empty catalogue made below.
+    ReserveEngineCache(QFile::exists(catalogue) ? QFileInfo(catalogue).size() : qint64(files) * 600);
     QTemporaryDir program;
     InitProgramPaths(program.path());
     InitProgramValues();
@@ -1276,6 +1286,7 @@ int main(int argc, char** argv)
         bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
+    std::printf("figure first_start_to_painted_list %.6f\n", TimeFirstStarts(catalogue, 5));
     printCheckCost(catalogue);
     return 0;
 }

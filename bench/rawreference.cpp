@@ -2,11 +2,13 @@
 
 #include "platform/db/backgroundreads.h"
 #include "platform/db/engine.h"
+#include "platform/db/enginecache.h"
 #include "platform/db/jetfunctions.h"
 #include "platform/db/keyrepeats.h"
 #include "platform/db/keyselect.h"
 #include "platform/db/keysort.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <unordered_map>
@@ -36,6 +38,9 @@ int RawTable::column(const QString& name) const
 
 bool RawReference::open(const QString& path, const QByteArray& key)
 {
+    // This library's engine takes its page caches as the program's engine does when the
+    // program starts on this catalogue.
+    tv::ReserveEngineCache(QFileInfo(path).size());
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
     if (!key.isEmpty()) sqlite3_key(db_, key.constData(), int(key.size()));
     tv::RegisterJetFunctions(db_);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The program started on a catalogue until its first list is painted: what the user waits for
+// after starting it, with the process's start, the window system's and the engine's first
+// steps, and the first list of a program whose memory is still untouched. The benchmark starts
+// itself again for it (RunFirstStart in the new process), with a settings file of its own that
+// names the catalogue, and ends the process once its list painted.
+
+// In the benchmark: the median of `runs` such starts, in seconds, from the start of the
+// process until it said its list painted (-1 when a start failed).
+double TimeFirstStarts(const QString& catalogue, int runs);
+
+// In the started process, whose arguments are kFirstStartArgument and the program's folder:
+// starts the program as its main does, and ends the process once the file list painted rows.
+inline constexpr char kFirstStartArgument[] = "--first-start";
+int RunFirstStart(int argc, char** argv);
