@@ -28,6 +28,7 @@
 #include "sidepane.h"
 #include "viewsql.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QEvent>
 #include <QMenuBar>
@@ -340,6 +341,17 @@ void frmMain::ShowCounts()
         break;
     }
     sumFiles_->setText(text);
+    // The panel keeps its width as texts change (no new layout at every view switch), but grows
+    // once to the count of a larger catalogue: a million files must not read "1000000/1000...".
+    if (const int least = CountsWidth(); least > sumFiles_->minimumWidth()) sumFiles_->setMinimumWidth(least);
+}
+
+int frmMain::CountsWidth() const
+{
+    // Both numbers as long as the total's, in the widest digit; margins as the panel keeps them.
+    const qint64 total = goFileManager ? std::max<qint64>(goFileManager->FileCount, 0) : 0;
+    const QString digits(QString::number(total).size(), u'8');
+    return sumFiles_->fontMetrics().horizontalAdvance(gtFilesCaption + QStringLiteral(": ") + digits + u'/' + digits) + 8;
 }
 
 void frmMain::FirstActivate()

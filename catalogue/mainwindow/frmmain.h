@@ -206,6 +206,8 @@ private:
     void SetCaption();
     void ShowInfo(const QString& text);
     void ShowCounts();
+    // The width the count panel needs for the open catalogue's total.
+    int CountsWidth() const;
     void QueryUnload();
 
     MainSettings mSettings;

@@ -2,6 +2,7 @@
 #include "tests/background_waits.h"
 
 #include "catalogue/core/modglobals.h"
+#include "catalogue/import/clsfilemanager.h"
 #include "catalogue/mainwindow/frmmain.h"
 #include "catalogue/mainwindow/viewsql.h"
 #include "catalogue/reports/reportview.h"
@@ -9,8 +10,10 @@
 #include "catalogue/tree/usertree.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/statuspanel.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <atomic>
 #include <QTest>
 #include <QDir>
@@ -120,6 +123,24 @@ TEST_F(MainWindowView, TotalCountsWhatAnotherProgramChangedOnceTheListIsReadAgai
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 7/7"));
     window->BuildView(kViewNewFiles);
     EXPECT_TRUE(window->CountText().endsWith(QStringLiteral("/7"))) << window->CountText().toStdString();
+}
+
+// A large catalogue's count shows whole in its panel, not cut to "1000000/1000...".
+TEST_F(MainWindowView, CountOfALargeCatalogueShowsWhole)
+{
+    const auto window = openWindow();
+    goFileManager->FileCount = 10000000;
+    window->BuildView(kViewFiles);
+    QApplication::processEvents();
+    ASSERT_EQ(window->CountText(), QStringLiteral("Dateien: 5/10000000"));
+    const QString whole = QStringLiteral("Dateien: 10000000/10000000");
+    bool found = false;
+    for (const QWidget* child : window->statusBar()->findChildren<QWidget*>())
+        if (const auto* panel = dynamic_cast<const StatusPanel*>(child); panel && panel->text() == window->CountText()) {
+            found = true;
+            EXPECT_GT(panel->width(), panel->fontMetrics().horizontalAdvance(whole) + 3);
+        }
+    EXPECT_TRUE(found);
 }
 
 // The new files are those added since the opening, by this program or another: a few, read on
