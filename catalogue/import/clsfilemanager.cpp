@@ -5,8 +5,6 @@
 #include "catalogue/core/modlang.h"
 #include "fileproblem.h"
 #include "filetype.h"
-#include "platform/db/backgroundreads.h"
-#include "platform/db/countapart.h"
 #include "platform/gui/msgbox.h"
 #include "platform/runtime/convert.h"
 #include "sqltext.h"
@@ -170,27 +168,6 @@ void clsFileManager::InitCount()
     CountFiles();
 }
 
-void clsFileManager::InitCountApart()
-{
-    lMaxFilesID = LargestKnownID();
-    lStartFileID = lMaxFilesID;
-    counting_.reset();
-    countedVersion_ = goDB ? goDB->DataVersion() : -1;
-    counting_ = goDB ? goDB->CountRowsApart(QStringLiteral("MainFiles")) : nullptr;
-    if (!counting_) CountFiles();
-}
-
-void clsFileManager::TakeCountApart()
-{
-    if (!counting_) return;
-    WaitBeside([this] { return counting_->Finished(); });
-    const std::optional<qint64> count = counting_->Result();
-    counting_.reset();
-    // A count that failed apart is counted where its failure is noted (a damaged file).
-    if (count) FileCount = qint32(*count);
-    else CountFiles();
-}
-
 qint32 clsFileManager::LargestKnownID()
 {
     // IDs count up from the largest one still known: a deleted file's start history stays,
@@ -210,8 +187,6 @@ bool clsFileManager::ReadLargest(ImportStatement which, std::optional<qint64>* i
 
 void clsFileManager::CountFiles()
 {
-    // A count started apart before is older than this one.
-    counting_.reset();
     QString noWhere;
     // A count always has a value: none means it failed (a damaged catalogue), never 0 files.
     countedVersion_ = goDB ? goDB->DataVersion() : -1;
@@ -221,7 +196,6 @@ void clsFileManager::CountFiles()
 
 void clsFileManager::CountFilesIfChangedElsewhere()
 {
-    TakeCountApart();
     const qint64 version = goDB ? goDB->DataVersion() : -1;
     if (version < 0 || version != countedVersion_) CountFiles();
 }

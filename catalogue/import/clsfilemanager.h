@@ -13,7 +13,6 @@
 
 namespace tv {
 
-class CountApart;
 class Database;
 struct FolderEntry;
 class QueryDef;
@@ -56,10 +55,6 @@ public:
 
     // Called whenever a catalogue is opened: the ID counter and the count.
     void InitCount();
-    // As InitCount, with the files counted beside the reads that follow (the first list of the
-    // catalogue just opened); FileCount gets the count at the next CountFilesIfChangedElsewhere,
-    // which waits for it if need be (its window keeps painting).
-    void InitCountApart();
     void CountFiles();
     // CountFiles when another program has changed the catalogue since the last count (its own
     // changes are counted where they are made); a question to the engine otherwise.
@@ -168,9 +163,6 @@ Q_SIGNALS:
 
 private:
     qint64 countedVersion_ = -1;  // the catalogue's data version at the last count
-    std::unique_ptr<CountApart> counting_;  // a count started by InitCountApart, not yet taken
-    // Takes the count InitCountApart started, waiting for it; counts here if it failed.
-    void TakeCountApart();
     struct ArchiveFolder {
         QString folder;
         bool whole = false;  // unpacked whole (an import), not just the members an extraction needed

@@ -75,11 +75,8 @@ bool frmMain::ActivateDatabase(const QString& path)
             if (ViewMode() == kViewFiles || ViewMode() == kViewNewFiles) lstMainFiles_->setAutoRefresh(false);
             lstMainFiles_->setRecordSource(QString());
             lstMainFiles_->setDataBase(goDB);
-            // The total is counted beside the first list's read, and taken once the list is.
-            goFileManager->InitCountApart();
+            goFileManager->InitCount();
             BuildView(ViewMode());
-            goFileManager->CountFilesIfChangedElsewhere();
-            ShowCounts();
             if (ViewMode() == kViewFiles || ViewMode() == kViewNewFiles) lstMainFiles_->setAutoRefresh(true);
             // A path already in the list keeps its place.
             if (RecentPosition(mSettings.RecentDatabases, path) == 0) {

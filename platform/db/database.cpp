@@ -1,7 +1,6 @@
 #include "database.h"
 
 #include "connection.h"
-#include "countapart.h"
 #include "engine.h"
 #include "filecheck.h"
 #include "salvage.h"
@@ -95,11 +94,6 @@ DbError Database::QuickCheck()
 }
 
 qint64 Database::DataVersion() { return IsOpen() ? connection_->DataVersion() : -1; }
-
-std::unique_ptr<CountApart> Database::CountRowsApart(const QString& table)
-{
-    return IsOpen() ? std::make_unique<CountApart>(connection_->Companion(), table) : nullptr;
-}
 
 DbError Database::CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked,
                                      WritesAfterCheck writes)

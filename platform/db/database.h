@@ -15,7 +15,6 @@
 namespace tv {
 
 class DbConnection;
-class CountApart;
 
 // An open catalogue file on the SQLCipher engine. Shared (std::shared_ptr) by everything that
 // queries the catalogue; Close() closes its query definitions and recordsets with it, and
@@ -64,9 +63,6 @@ public:
     // Changes whenever another connection or program has committed a change to the file
     // since the last call; this database's own writes leave it. -1 when it cannot be read.
     qint64 DataVersion();
-    // Starts counting the rows of `table` beside this connection's reads (see CountApart);
-    // null when the database is closed.
-    std::unique_ptr<CountApart> CountRowsApart(const QString& table);
     // A file is written only once it is trusted: until the engine's quick check of it passed,
     // no statement writes to it. The check runs now, its finding returned, or (`inBackground`,
     // for a large file) on a handle and thread of its own while reads go on; a write asked for
