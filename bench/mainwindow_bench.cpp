@@ -49,7 +49,7 @@
 // with the update of the screen in which its list painted (unless the window read on after it):
 // the keys the loop handles after it in the same turn are the watch's, not the step's. Every
 // step runs once before the runs are timed, the window alone; the peak resident memory is taken
-// then, before any reference runs.
+// then, before the reference opens the catalogue (its engine takes page caches of its own).
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
@@ -581,6 +581,7 @@ public:
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
         if (pages) paging(true);
         peak_ = peakResidentMb();
+        if (!raw_.open(catalogue_, kProgramKey)) fail("the reference cannot open the catalogue");
         for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
@@ -1274,11 +1275,8 @@ int main(int argc, char** argv)
     ini.write((QStringLiteral("[MAIN]\r\nDatabase=") + empty + QStringLiteral("\r\n")).toUtf8());
     ini.close();
 
+    // Opened once the window's peak memory is taken: its engine's page caches are not the window's.
     RawReference raw;
-    if (!raw.open(catalogue, kProgramKey)) {
-        std::fprintf(stderr, "reference cannot open %s\n", qPrintable(catalogue));
-        return 1;
-    }
     {
         // Five runs at every size: a shared machine's moments of load move a median of three.
         Bench bench(catalogue, empty, raw, 5);

@@ -168,6 +168,22 @@ void clsFileManager::InitCount()
     CountFiles();
 }
 
+void clsFileManager::InitCountAtFirstView()
+{
+    lMaxFilesID = LargestKnownID();
+    lStartFileID = lMaxFilesID;
+    // Unknown until the first view counts; no data version matches this one.
+    FileCount = -1;
+    countedVersion_ = kNotCounted;
+}
+
+void clsFileManager::TakeListedCount(qint32 listed)
+{
+    if (!goDB || !goDB->IsOpen()) return CountFiles();
+    FileCount = listed;
+    countedVersion_ = goDB ? goDB->DataVersion() : -1;
+}
+
 qint32 clsFileManager::LargestKnownID()
 {
     // IDs count up from the largest one still known: a deleted file's start history stays,

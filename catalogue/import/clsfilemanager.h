@@ -55,6 +55,11 @@ public:
 
     // Called whenever a catalogue is opened: the ID counter and the count.
     void InitCount();
+    // As InitCount, with the count left to the first view: a list of every file counts them as
+    // it reads its keys (TakeListedCount), any other view counts at CountFilesIfChangedElsewhere.
+    void InitCountAtFirstView();
+    // `listed` is the number of rows a list of every file just read: the count, as the list has it.
+    void TakeListedCount(qint32 listed);
     void CountFiles();
     // CountFiles when another program has changed the catalogue since the last count (its own
     // changes are counted where they are made); a question to the engine otherwise.
@@ -162,6 +167,7 @@ Q_SIGNALS:
     void ShowMessage(const QString& tMsg, int iTyp);
 
 private:
+    static constexpr qint64 kNotCounted = -2;
     qint64 countedVersion_ = -1;  // the catalogue's data version at the last count
     struct ArchiveFolder {
         QString folder;

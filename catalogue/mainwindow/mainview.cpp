@@ -75,7 +75,8 @@ bool frmMain::ActivateDatabase(const QString& path)
             if (ViewMode() == kViewFiles || ViewMode() == kViewNewFiles) lstMainFiles_->setAutoRefresh(false);
             lstMainFiles_->setRecordSource(QString());
             lstMainFiles_->setDataBase(goDB);
-            goFileManager->InitCount();
+            // A first list of every file counts them as it reads: no count of its own before it.
+            goFileManager->InitCountAtFirstView();
             BuildView(ViewMode());
             if (ViewMode() == kViewFiles || ViewMode() == kViewNewFiles) lstMainFiles_->setAutoRefresh(true);
             // A path already in the list keeps its place.
@@ -218,8 +219,13 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
     // A search for newer text stopped the reads: it follows at once and tells what it found.
     if (ReadsStopped()) return;
     // The list was just read again, with what other programs added or deleted meanwhile: so
-    // is the total beside it.
-    if (goFileManager) goFileManager->CountFilesIfChangedElsewhere();
+    // is the total beside it. A list of every file has just counted them.
+    if (goFileManager) {
+        if (mode == kViewFiles && sql.Where.isEmpty() && request.PathSearch.isEmpty() && !lstMainFiles_->ReadFailed())
+            goFileManager->TakeListedCount(lstMainFiles_->ItemCount());
+        else
+            goFileManager->CountFilesIfChangedElsewhere();
+    }
     ShowCounts();
     UpdateActions();
     ShowInfo(DurationText(lvViews_->Text(mode - 1), clock.elapsed() / 1000.0));

@@ -125,14 +125,51 @@ TEST_F(MainWindowView, TotalCountsWhatAnotherProgramChangedOnceTheListIsReadAgai
     EXPECT_TRUE(window->CountText().endsWith(QStringLiteral("/7"))) << window->CountText().toStdString();
 }
 
+// The list of every file counts the catalogue as it reads; a list narrowed by a search, by name
+// or by path, leaves the total to a count of every file, with what another program added.
+TEST_F(MainWindowView, NarrowedListKeepsTheTotalOfEveryFile)
+{
+    struct Case {
+        int box;
+        const char* search;
+        const char* file;
+        const char* path;
+    };
+    const Case cases[] = {{1, "NAMECASE", "NAMECASE.ATR", "/o/N.ATR"}, {2, "pathcase", "P.ATR", "/pathcase/P.ATR"}};
+    const auto window = openWindow();
+    ASSERT_EQ(window->CountText(), QStringLiteral("Dateien: 5/5"));
+    int total = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        {
+            DbError e;
+            auto other = Database::Open(catalogue, QByteArray(), &e);
+            ASSERT_TRUE(other) << e.description.toStdString();
+            ASSERT_FALSE(other->StartWriting());
+            ASSERT_FALSE(other->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType) Values ('%1', '%2', 1)")
+                                            .arg(QLatin1String(c.file), QLatin1String(c.path))));
+            other->Close();
+        }
+        ++total;
+        window->searchPane()->cboSearch(c.box)->setEditText(QLatin1String(c.search));
+        window->BuildView(kViewFiles);
+        EXPECT_EQ(window->lstMainFiles()->ItemCount(), 1);
+        EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 1/%1").arg(total));
+        window->searchPane()->cboSearch(c.box)->setEditText(QString());
+    }
+    window->BuildView(kViewFiles);
+    EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: %1/%1").arg(total));
+}
+
 // A large catalogue's count shows whole in its panel, not cut to "1000000/1000...".
 TEST_F(MainWindowView, CountOfALargeCatalogueShowsWhole)
 {
     const auto window = openWindow();
+    // Counted before, and unchanged since: the list of new files takes the count as it stands.
     goFileManager->FileCount = 10000000;
-    window->BuildView(kViewFiles);
+    window->BuildView(kViewNewFiles);
     QApplication::processEvents();
-    ASSERT_EQ(window->CountText(), QStringLiteral("Dateien: 5/10000000"));
+    ASSERT_EQ(window->CountText(), QStringLiteral("Dateien: 0/10000000"));
     const QString whole = QStringLiteral("Dateien: 10000000/10000000");
     bool found = false;
     for (const QWidget* child : window->statusBar()->findChildren<QWidget*>())
