@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +18,30 @@
 
 namespace {
 
-constexpr char kPainted[] = "painted\n";
+constexpr char kPainted[] = "painted";
 
 // Ends the process once an update of the screen painted the file list with rows: each update
-// request is handled here to its end, as the benchmark's steps end.
+// request is handled here to its end, as the benchmark's steps end. From the window's showing
+// on, a timer of 2 ms notes the longest time the event loop did not run, which it says with
+// the end.
 class FirstListEnds : public QObject {
 public:
-    explicit FirstListEnds(const QWidget* list) : list_(list) { qApp->installEventFilter(this); }
+    FirstListEnds(const QWidget* window, const QWidget* list) : window_(window), list_(list)
+    {
+        qApp->installEventFilter(this);
+        ticks_.setTimerType(Qt::PreciseTimer);
+        ticks_.setInterval(2);
+        connect(&ticks_, &QTimer::timeout, this, [this] { tick(); });
+    }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
+        if (e->type() == QEvent::Show && receiver == window_ && !ticks_.isActive()) {
+            clock_.start();
+            ticks_.start();
+            return false;
+        }
         if (e->type() == QEvent::Paint) {
             const auto* widget = qobject_cast<const QWidget*>(receiver);
             if (widget && (widget == list_ || list_->isAncestorOf(widget))) listPainted_ = true;
@@ -39,7 +53,8 @@ protected:
         QCoreApplication::sendEvent(receiver, e);
         handling_ = false;
         if (listPainted_ && static_cast<const tv::SimpleReport*>(list_)->ItemCount() > 0) {
-            std::fputs(kPainted, stdout);
+            tick();
+            std::printf("%s %.6f\n", kPainted, longest_);
             std::fflush(stdout);
             // Nothing of the program's end is the start's: the catalogue was only read.
             _exit(0);
@@ -48,9 +63,21 @@ protected:
     }
 
 private:
+    void tick()
+    {
+        if (!clock_.isValid()) return;
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, double(now - last_) / 1e9);
+        last_ = now;
+    }
+    const QWidget* window_;
     const QWidget* list_;
     bool listPainted_ = false;
     bool handling_ = false;
+    QTimer ticks_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    double longest_ = 0;
 };
 
 } // namespace
@@ -63,21 +90,21 @@ int RunFirstStart(int argc, char** argv)
     const std::unique_ptr<QWidget> window = tv::Main(
         [&ends] {
             auto main = std::make_unique<tv::frmMain>();
-            ends = std::make_unique<FirstListEnds>(main->lstMainFiles());
+            ends = std::make_unique<FirstListEnds>(main.get(), main->lstMainFiles());
             return main;
         },
         QString::fromLocal8Bit(argv[2]));
     return app.exec();
 }
 
-double TimeFirstStarts(const QString& catalogue, int runs)
+FirstStarts TimeFirstStarts(const QString& catalogue, int runs)
 {
     QTemporaryDir folder;
     QFile ini(folder.filePath(QStringLiteral("Tovarin.ini")));
-    if (!ini.open(QIODevice::WriteOnly)) return -1;
+    if (!ini.open(QIODevice::WriteOnly)) return {};
     ini.write((QStringLiteral("[MAIN]\r\nDatabase=") + catalogue + QStringLiteral("\r\n")).toUtf8());
     ini.close();
-    std::vector<double> took;
+    std::vector<double> took, stalls;
     for (int run = 0; run < runs; ++run) {
         QProcess start;
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -85,13 +112,18 @@ double TimeFirstStarts(const QString& catalogue, int runs)
         clock.start();
         start.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFirstStartArgument), folder.path()});
         QByteArray said;
-        while (!said.contains(kPainted) && start.waitForReadyRead(60000)) said += start.readAllStandardOutput();
+        while (!said.contains('\n') && start.waitForReadyRead(60000)) said += start.readAllStandardOutput();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         start.kill();
         start.waitForFinished();
-        if (!said.contains(kPainted)) return -1;
+        const QList<QByteArray> words = said.trimmed().split(' ');
+        if (words.size() != 2 || words[0] != kPainted) return {};
         took.push_back(seconds);
+        stalls.push_back(words[1].toDouble());
     }
-    std::sort(took.begin(), took.end());
-    return took[took.size() / 2];
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(took), median(stalls)};
 }

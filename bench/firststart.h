@@ -8,9 +8,14 @@
 // itself again for it (RunFirstStart in the new process), with a settings file of its own that
 // names the catalogue, and ends the process once its list painted.
 
-// In the benchmark: the median of `runs` such starts, in seconds, from the start of the
-// process until it said its list painted (-1 when a start failed).
-double TimeFirstStarts(const QString& catalogue, int runs);
+// In the benchmark: the medians of `runs` such starts, in seconds: from the start of the
+// process until it said its list painted, and the longest time its event loop did not run
+// from the window's showing until then (both -1 when a start failed).
+struct FirstStarts {
+    double painted = -1;
+    double longestStall = -1;
+};
+FirstStarts TimeFirstStarts(const QString& catalogue, int runs);
 
 // In the started process, whose arguments are kFirstStartArgument and the program's folder:
 // starts the program as its main does, and ends the process once the file list painted rows.

@@ -59,8 +59,9 @@
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure peak_resident_mb <MB>
 // Last, the first opening of an older catalogue (see olderOpening), and five starts of the
-// program in a process of its own on the catalogue, until its list painted (firststart.h):
-//   figure first_start_to_painted_list <seconds>
+// program in a process of its own on the catalogue, until its list painted, with the longest
+// stall of its event loop from the window's showing on (firststart.h; medians of the five):
+//   figure first_start_to_painted_list <seconds>    figure first_start_longest_stall <seconds>
 
 #include "benchmessages.h"
 #include "buildcatalogue.h"
@@ -1284,7 +1285,9 @@ int main(int argc, char** argv)
         bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
-    std::printf("figure first_start_to_painted_list %.6f\n", TimeFirstStarts(catalogue, 5));
+    const FirstStarts starts = TimeFirstStarts(catalogue, 5);
+    std::printf("figure first_start_to_painted_list %.6f\n", starts.painted);
+    std::printf("figure first_start_longest_stall %.6f\n", starts.longestStall);
     printCheckCost(catalogue);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <thread>
 #include <QUrl>
 #include <QRegularExpression>
 
@@ -95,11 +96,22 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     const bool companion = readInBackground && BackgroundReadsOn();
     c->openName_ = utf8(path);
     c->openFlags_ = flags;
-    // Every handle of the file opens with the key derived once here, beside the window.
+    // Every handle of the file opens with the key derived once here. The engine's first start
+    // lays out its page caches, for a large file a block of some 80 MB with every slot written
+    // (a tenth of a second): both run beside the window, side by side, and the window's first
+    // handle then opens at once. A new file is empty and takes no block.
     QByteArray fileKey = key;
-    if (!create) RunBeside([&fileKey, &path, &key] { fileKey = DerivedFileKey(path, key); });
+    if (create) {
+        StartEngine(0);
+    } else {
+        const qint64 fileBytes = QFileInfo(path).size();
+        RunBeside([&fileKey, &path, &key, fileBytes] {
+            std::thread engine(StartEngine, fileBytes);
+            fileKey = DerivedFileKey(path, key);
+            engine.join();
+        });
+    }
     c->key_ = fileKey;
-    ReserveEngineCache(create ? 0 : QFileInfo(path).size());
     if (companion) c->Reader();
     int rc = c->OpenHandle(c->openName_, flags, c->key_);
     // A file in write-ahead mode is read through the -shm file beside it, which a folder this

@@ -33,4 +33,10 @@ void ReserveEngineCache(qint64 firstFileBytes)
         munmap(block, size_t(kBlockBytes));
 }
 
+void StartEngine(qint64 firstFileBytes)
+{
+    ReserveEngineCache(firstFileBytes);
+    sqlite3_initialize();
+}
+
 } // namespace tv

@@ -17,5 +17,9 @@ inline constexpr int kCheckCacheKiB = 2048;
 // page caches get one block set aside now, in large pages where the system gives them. Only
 // the first call decides: the engine takes no such block once it has started.
 void ReserveEngineCache(qint64 firstFileBytes);
+// ReserveEngineCache, then the engine's own start, which lays out the block it was given (tens
+// of megabytes written): a tenth of a second that no window should wait for. Any thread; once
+// the engine has started, nothing.
+void StartEngine(qint64 firstFileBytes);
 
 } // namespace tv
