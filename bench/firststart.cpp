@@ -1,4 +1,5 @@
 #include "firststart.h"
+#include "stallwatch.h"
 
 #include "catalogue/core/modmain.h"
 #include "catalogue/images/imagelists.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -21,25 +21,20 @@ namespace {
 constexpr char kPainted[] = "painted";
 
 // Ends the process once an update of the screen painted the file list with rows: each update
-// request is handled here to its end, as the benchmark's steps end. From the window's showing
-// on, a timer of 2 ms notes the longest time the event loop did not run, which it says with
-// the end.
+// request is handled here to its end, as the benchmark's steps end. It says with the end the
+// longest stall of the event loop from the window's showing on.
 class FirstListEnds : public QObject {
 public:
     FirstListEnds(const QWidget* window, const QWidget* list) : window_(window), list_(list)
     {
         qApp->installEventFilter(this);
-        ticks_.setTimerType(Qt::PreciseTimer);
-        ticks_.setInterval(2);
-        connect(&ticks_, &QTimer::timeout, this, [this] { tick(); });
     }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && receiver == window_ && !ticks_.isActive()) {
-            clock_.start();
-            ticks_.start();
+        if (e->type() == QEvent::Show && receiver == window_ && !stalls_.watching()) {
+            stalls_.start();
             return false;
         }
         if (e->type() == QEvent::Paint) {
@@ -53,8 +48,7 @@ protected:
         QCoreApplication::sendEvent(receiver, e);
         handling_ = false;
         if (listPainted_ && static_cast<const tv::SimpleReport*>(list_)->ItemCount() > 0) {
-            tick();
-            std::printf("%s %.6f\n", kPainted, longest_);
+            std::printf("%s %.6f\n", kPainted, stalls_.stop());
             std::fflush(stdout);
             // Nothing of the program's end is the start's: the catalogue was only read.
             _exit(0);
@@ -63,21 +57,11 @@ protected:
     }
 
 private:
-    void tick()
-    {
-        if (!clock_.isValid()) return;
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, double(now - last_) / 1e9);
-        last_ = now;
-    }
     const QWidget* window_;
     const QWidget* list_;
     bool listPainted_ = false;
     bool handling_ = false;
-    QTimer ticks_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    double longest_ = 0;
+    StallWatch stalls_;
 };
 
 } // namespace

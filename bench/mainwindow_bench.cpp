@@ -66,6 +66,7 @@
 #include "benchmessages.h"
 #include "buildcatalogue.h"
 #include "firststart.h"
+#include "stallwatch.h"
 #include "rawreference.h"
 
 #include "catalogue/core/moddatabase.h"
@@ -170,43 +171,6 @@ void report(const char* name, double window, double reference, const char* refer
         std::printf("ratio %s_vs_%s %.3f\n", name, referenceName, reference > 0 ? window / reference : 0.0);
     std::fflush(stdout);
 }
-
-// The longest time the event loop did not run while watched: a timer of 2 ms notes each gap
-// between its ticks, and the gaps before its first and after its last tick.
-class StallWatch : public QObject {
-public:
-    StallWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(2);
-        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-    }
-    void start()
-    {
-        longest_ = 0;
-        last_ = 0;
-        clock_.start();
-        timer_.start();
-    }
-    double stop()
-    {
-        tick();
-        timer_.stop();
-        return longest_;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, double(now - last_) / 1e9);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    double longest_ = 0;
-};
 
 class PaintWatch : public QObject {
 public:

@@ -46,8 +46,8 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     tv::RegisterJetFunctions(db_);
     // The engine set up as the catalogue's own connection is: a large page cache that keeps
     // decrypted pages between queries, and sorting in memory.
-    for (const char* pragma : {"PRAGMA cache_size=-65536", "PRAGMA temp_store=MEMORY"})
-        if (sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray("PRAGMA temp_store=MEMORY")})
+        if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     return sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

@@ -163,8 +163,7 @@ qint32 clsFileManager::AddAtrFile(const QString& fileName, const QString& filePa
 
 void clsFileManager::InitCount()
 {
-    lMaxFilesID = LargestKnownID();
-    lStartFileID = lMaxFilesID;
+    InitCountAtFirstView();
     CountFiles();
 }
 
@@ -181,7 +180,7 @@ void clsFileManager::TakeListedCount(qint32 listed)
 {
     if (!goDB || !goDB->IsOpen()) return CountFiles();
     FileCount = listed;
-    countedVersion_ = goDB ? goDB->DataVersion() : -1;
+    countedVersion_ = goDB->DataVersion();
 }
 
 qint32 clsFileManager::LargestKnownID()

@@ -158,7 +158,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     // which 16 MiB keep the pages read most decrypted. A second large cache would hold the same
     // pages twice, at a million files some 60 MB of the program's memory. Sorting in memory
     // spares temporary files.
-    if (!e) e = c->RunPlain(QStringLiteral("PRAGMA cache_size=-%1").arg(kWindowCacheKiB));
+    if (!e) e = c->RunPlain(QString::fromLatin1(CacheSizePragma(kWindowCacheKiB)));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA temp_store=MEMORY"));
     if (!e) e = c->RunPlain(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalPagesBeforeCopy));
     // A file being opened is not written until its owner has accepted it (StartWriting): a
@@ -193,8 +193,7 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     int rc = openKeyed(name, flags, key, writableSchema, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
     // The large cache: the reads that come here are the large ones, the views' whole lists.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, QByteArray("PRAGMA cache_size=-" + QByteArray::number(kReadCacheKiB)).constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, CacheSizePragma(kReadCacheKiB).constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return setUpOrClosed(db, rc, error);
 }
@@ -388,7 +387,7 @@ DbError DbConnection::CheckBeforeWriting(bool inBackground, std::function<void(c
         [name = openName_, flags = openFlags_, key = key_, schema = writableSchema_](DbError* error) {
             sqlite3* db = OpenReadHandle(name, flags, key, schema, error);
             // Each page is read once: the reads' large cache would only hold the whole file.
-            if (db) sqlite3_exec(db, QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheKiB)).constData(), nullptr, nullptr, nullptr);
+            if (db) sqlite3_exec(db, CacheSizePragma(kCheckCacheKiB).constData(), nullptr, nullptr, nullptr);
             return db;
         },
         [self] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 namespace tv {
 
@@ -9,6 +9,8 @@ namespace tv {
 inline constexpr int kReadCacheKiB = 65536;
 inline constexpr int kWindowCacheKiB = 16384;
 inline constexpr int kCheckCacheKiB = 2048;
+// The statement that gives a connection a page cache of `kib` KiB.
+inline QByteArray CacheSizePragma(int kib) { return "PRAGMA cache_size=-" + QByteArray::number(kib); }
 
 // Called before the process opens its first database file, with that file's size. A file
 // larger than the caches fills them in its first long reads, and a page cache grown page by
