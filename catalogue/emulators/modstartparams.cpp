@@ -22,6 +22,10 @@ const QString kFilePathMark = QStringLiteral("@FILEPATH@");
 bool ExpandPlaceholders(QString& text, const AskInputFn& askInput, QString& error)
 {
     QHash<QString, QString> answers;   // one question per placeholder spelling
+    // The question shows the option as the user wrote it, with the answers given so far: the
+    // path's placeholder stays as written, never the internal mark that stands in for it.
+    QString shown = text;
+    qsizetype shownOffset = 0;   // `shown` is this much longer than `text` before position p
     qsizetype p = 0;
     for (;;) {
         const qsizetype open = text.indexOf(QLatin1String("<$"), p);
@@ -34,13 +38,15 @@ bool ExpandPlaceholders(QString& text, const AskInputFn& askInput, QString& erro
         const QString placeholder = text.mid(open, close + 2 - open);
         const QString name = placeholder.mid(2, placeholder.size() - 4).toUpper();
         QString value;
+        bool shownAsWritten = false;
         if (name == QLatin1String("FILEPATH")) {
             value = kFilePathMark;
+            shownAsWritten = true;
         } else if (name == QLatin1String("INPUT")) {
             auto known = answers.constFind(placeholder);
             if (known == answers.constEnd()) {
                 const QString prompt = Translate(QStringLiteral("Bitte geben Sie einen Wert ein: "))
-                                       + text.left(close + 2);
+                                       + shown.left(close + 2 + shownOffset);
                 known = answers.insert(placeholder, askInput ? askInput(prompt) : QString());
             }
             value = *known;
@@ -53,6 +59,10 @@ bool ExpandPlaceholders(QString& text, const AskInputFn& askInput, QString& erro
             return false;
         }
         text.replace(open, placeholder.size(), value);
+        if (shownAsWritten)
+            shownOffset += placeholder.size() - value.size();
+        else
+            shown.replace(open + shownOffset, placeholder.size(), value);
         p = open + value.size();
     }
 }

@@ -113,6 +113,38 @@ TEST(StartParams, InputAskedOncePerSpellingAndInsertedAsTyped)
     EXPECT_EQ(prompts[1], QStringLiteral("Bitte geben Sie einen Wert ein: -a <$x$> 1 -b <$x$> 1 -c <$INPUT$>"));
 }
 
+// The question names the option as the user wrote it: a path placeholder before the asked
+// value stays in its own spelling, in every emulator's way of writing options.
+TEST(StartParams, InputQuestionShowsThePathPlaceholderAsWritten)
+{
+    struct Case {
+        int type;
+        QString option;
+        QString prompt;   // after "Bitte geben Sie einen Wert ein: "
+        QString params;
+    } const kCases[] = {
+        {1, "/tape \"<$filepath$>\" /width <$input$>", "/tape \"<$filepath$>\" /width <$input$>",
+         " /tape \"" + kPath + "\" /width 640"},
+        {2, "-image.1 <$FilePath$> -enable.1 true -pixelwidth <$INPUT$> -pixelheight <$INPUT$>",
+         "-image.1 <$FilePath$> -enable.1 true -pixelwidth <$INPUT$>",
+         " -image.1 " + kPath + " -enable.1 true -pixelwidth 640 -pixelheight 640"},
+        {3, "-tape \"<$filepath$>\" -win-width <$input$> <$FILEPATH$>",
+         "-tape \"<$filepath$>\" -win-width <$input$>", " -tape \"" + kPath + "\" -win-width 640 " + kPath},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.option.toStdString());
+        QStringList prompts;
+        const StartParams r = BuildStartParams(c.option + "=@=1", c.type, File(), kPath, [&](const QString& prompt) {
+            prompts << prompt;
+            return QStringLiteral("640");
+        });
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].toStdString(), ("Bitte geben Sie einen Wert ein: " + c.prompt).toStdString());
+        EXPECT_EQ(r.params.toStdString(), c.params.toStdString());
+    }
+}
+
 TEST(StartParams, EmptyAnswerDropsOnlyThatOption)
 {
     const StartParams r = BuildStartParams("-a=@=1@@@-in <$input$>=@=1@@@-z=@=1", 3, File(0, 0, 0, 1), kPath,
