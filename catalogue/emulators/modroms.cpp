@@ -312,6 +312,36 @@ std::vector<RomNeed> AtariPPNeeds(const Settings& settings)
     return needs;
 }
 
+// What the user can do without the image. atari800 brings replacements of the 400/800's OS
+// too: a 400/800 runs on it when the file's OS is left to the emulator ("Auto").
+QString RomWayOut(bool atari800, const RomNeed& need, bool firstRun)
+{
+    if (!atari800)
+        return Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des XL-Betriebssystems und "
+                                        "des BASIC mit. Bitte tragen Sie das ROM-Abbild dort ein, oder wählen Sie in den "
+                                        "Details der Datei (Bearbeiten > Details) ein anderes Betriebssystem oder einen "
+                                        "anderen Rechner."));
+    QString text = Translate(QStringLiteral("Ohne echte ROMs bringt atari800 nur Nachbildungen der Betriebssysteme des "
+                                            "400/800 und der XL-Rechner und des BASIC mit."))
+                   + QLatin1Char(' ');
+    const bool os800 = need.what == QLatin1String("OS-A") || need.what == QLatin1String("OS-B");
+    if (os800)
+        return text
+               + (firstRun ? Translate(QStringLiteral("Bitte legen Sie das ROM-Abbild in einen dieser Ordner, oder wählen "
+                                                      "Sie in den Details der Datei (Bearbeiten > Details) das "
+                                                      "Betriebssystem „Auto“: Dann läuft der 400/800 mit der Nachbildung."))
+                           : Translate(QStringLiteral("Bitte tragen Sie das ROM-Abbild dort ein, oder wählen Sie in den "
+                                                      "Details der Datei (Bearbeiten > Details) das Betriebssystem „Auto“: "
+                                                      "Dann läuft der 400/800 mit der Nachbildung.")));
+    return text
+           + (firstRun ? Translate(QStringLiteral("Bitte legen Sie das ROM-Abbild in einen dieser Ordner, oder wählen Sie "
+                                                  "in den Details der Datei (Bearbeiten > Details) ein anderes "
+                                                  "Betriebssystem oder einen anderen Rechner."))
+                       : Translate(QStringLiteral("Bitte tragen Sie das ROM-Abbild dort ein, oder wählen Sie in den Details "
+                                                  "der Datei (Bearbeiten > Details) ein anderes Betriebssystem oder einen "
+                                                  "anderen Rechner.")));
+}
+
 // The message for a start that needs an image which the emulator will not find: what it
 // needs, where it looked, and what the user can do.
 QString MissingRomMessage(int emulType, const RomNeed& need, const Settings& settings, const QStringList& searched,
@@ -346,15 +376,7 @@ QString MissingRomMessage(int emulType, const RomNeed& need, const Settings& set
                                                       "BASIC meldet „Ready“. Bitte tragen Sie dort ein BASIC-ROM ein, oder "
                                                       "starten Sie BASIC-Programme mit Atari++ oder Altirra (Extras > "
                                                       "Optionen > Profilzuordnung).")));
-    return text
-           + (firstRun ? Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des "
-                                                  "XL-Betriebssystems und des BASIC mit. Bitte legen Sie das ROM-Abbild in "
-                                                  "einen dieser Ordner, oder wählen Sie in den Details der Datei (Bearbeiten "
-                                                  "> Details) ein anderes Betriebssystem oder einen anderen Rechner."))
-                       : Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des "
-                                                  "XL-Betriebssystems und des BASIC mit. Bitte tragen Sie das ROM-Abbild "
-                                                  "dort ein, oder wählen Sie in den Details der Datei (Bearbeiten > "
-                                                  "Details) ein anderes Betriebssystem oder einen anderen Rechner.")));
+    return text + RomWayOut(atari800, need, firstRun);
 }
 
 } // namespace

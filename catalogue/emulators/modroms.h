@@ -8,10 +8,10 @@ namespace tv {
 class clsFileInfo;
 
 // Whether an emulator can honour what a start asks of it without real Atari ROM images.
-// atari800 and Atari++ bring replacements for the XL OS and BASIC only: an OS-A, OS-B,
-// OS-XL or 1200XL choice, and atari800's running of a BASIC program (its loader waits for
-// the real BASIC's "READY"), need the real image, which the emulator's own configuration
-// names:
+// Atari++ brings replacements for the XL OS and BASIC only, atari800 for the 400/800's OS
+// as well (which it takes when the OS revision is left to it): an OS-A, OS-B, OS-XL or
+// 1200XL choice, and atari800's running of a BASIC program (its loader waits for the real
+// BASIC's "READY"), need the real image, which the emulator's own configuration names:
 //   atari800: the file of "-config" on the command line, else ".atari800.cfg" in the
 //     program's folder; then the one in the home folder, then /etc/atari800.cfg; lines
 //     KEY=value, for example "ROM_BASIC_C=/roms/basicc.rom" (an empty value names none).

@@ -916,6 +916,8 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
         {"atari800 OS-B on a 400/800 of its configuration", image, 1, "Null,Null,2,Null", "9",
          "MACHINE_TYPE=Atari 400/800\nROM_OS_B_NTSC=\n", "", "OS-B"},
         {"atari800 XL ignores the 400/800's OS", image, 1, "Null,2,1,Null", "9", "ROM_OS_A_NTSC=\n", "", ""},
+        {"atari800 400/800 with OS Auto runs on its replacement", image, 1, "Null,1,6,Null", "9", "ROM_OS_A_NTSC=\n",
+         "", ""},
         {"Atari++ OS-XL without its image", image, 1, "Null,3,3,Null", "6", "", "", "OS-XL"},
         {"Atari++ 400/800 takes OS-A or OS-B", image, 1, "Null,1,Null,Null", "6", "", "Machine = 800\n", "OS-A / OS-B"},
         {"Atari++ OS-XL with its image", image, 1, "Null,3,3,Null", "6", "", "OsXLPath = " + rom + "\n", ""},
@@ -941,6 +943,13 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
             // The setting to fill in, spelt as the emulator spells it.
             if (QString::fromUtf8(c.missing) == QLatin1String("OS-XL"))
                 EXPECT_TRUE(boxes[0].contains(QStringLiteral("(OsXLPath)"))) << boxes[0].toStdString();
+            // atari800's way out for a 400/800: its own replacement of that OS, taken with "Auto".
+            const bool os800 = QByteArray(c.missing) == "OS-A" || QByteArray(c.missing) == "OS-B";
+            EXPECT_EQ(boxes[0].contains(QStringLiteral("das Betriebssystem „Auto“")), os800 && !c.a800.isEmpty())
+                << boxes[0].toStdString();
+            EXPECT_EQ(boxes[0].contains(QStringLiteral("Nachbildungen der Betriebssysteme des 400/800")),
+                      !c.a800.isEmpty() && QByteArray(c.missing) != "Atari BASIC")
+                << boxes[0].toStdString();
             EXPECT_EQ(boxStyles, QList<int>{vbExclamation});
             EXPECT_EQ(Starts(id), std::make_pair(0, 0));
             EXPECT_FALSE(QFile::exists(record));
@@ -1026,6 +1035,7 @@ TEST_F(StartFileTest, Atari800BeforeItsFirstRunFindsOnlyTheImagesItRecognises)
          QByteArray(10240, '\x55'), "OS-A"},
         {"400/800 with OS-A by its checksum", image, 1, "Null,1,1,Null", "9", "emu 3/rom/os.rom", osA, ""},
         {"800XL ignores the 400/800's OS", image, 1, "Null,2,1,Null", "9", "", "", ""},
+        {"400/800 with OS Auto, no OS image", image, 1, "Null,1,6,Null", "9", "", "", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -1051,6 +1061,8 @@ TEST_F(StartFileTest, Atari800BeforeItsFirstRunFindsOnlyTheImagesItRecognises)
                                       + folder + QStringLiteral("/ROM")))
             << boxes[0].toStdString();
         EXPECT_FALSE(boxes[0].contains(QStringLiteral(".atari++.conf"))) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].contains(QStringLiteral("das Betriebssystem „Auto“")), QByteArray(c.missing).startsWith("OS-"))
+            << boxes[0].toStdString();
         EXPECT_EQ(boxStyles, QList<int>{vbExclamation});
         EXPECT_EQ(Starts(id), std::make_pair(0, 0));
         EXPECT_FALSE(QFile::exists(record));
