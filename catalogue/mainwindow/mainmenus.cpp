@@ -205,8 +205,11 @@ void frmMain::mnuCheckFiles_Click()
     job.mFileManager = goFileManager.get();
     for (int i = 1; i <= mSettings.RecentFolders.count(); ++i) job.ActFolders << *mSettings.RecentFolders.item(i);
     job.exec();
-    // The lists are read again first: the status bar then keeps the job's closing text.
-    if (job.Action == frmProcess::actChanged) RefreshAfterDelete(false);
+    // The job's closing text shows at once, before the lists are read again; the re-read
+    // names the row it selects in the status bar, which then gets the job's text back.
+    ShowInfo(job.StatusMsg);
+    if (job.Action != frmProcess::actChanged) return;
+    RefreshAfterDelete(false);
     ShowInfo(job.StatusMsg);
 }
 

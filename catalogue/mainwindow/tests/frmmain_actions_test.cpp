@@ -6,6 +6,7 @@
 #include "catalogue/mainwindow/homepage.h"
 #include "catalogue/mainwindow/searchpane.h"
 #include "catalogue/mainwindow/sidepane.h"
+#include "catalogue/mainwindow/viewsql.h"
 #include "catalogue/reports/frmcolumnheader.h"
 #include "catalogue/reports/reportview.h"
 #include "catalogue/reports/simplereport.h"
@@ -14,6 +15,7 @@
 #include "controls/grid/column.h"
 #include "controls/grid/columns.h"
 #include "controls/grid/listview.h"
+#include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/systimer.h"
 
@@ -237,6 +239,57 @@ TEST_F(MainWindowActions, FailedDeleteReportsAndReReads)
     EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM MainFiles ORDER BY ID")), (std::vector<int>{3, 5}));
     EXPECT_EQ(files()->ItemCount(), 2);
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 2/2"));
+}
+
+// The check's closing text shows in the status bar before the lists are read again, and is
+// still there once they are read, although the re-read selects a row or a node, in the flat
+// list and in the categories' tree alike.
+TEST_F(MainWindowActions, CheckShowsItsTextBeforeTheListsAreReadAgain)
+{
+    const QString kept = dir.filePath(QStringLiteral("KEPT.ATR"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(goDB->Execute(QStringLiteral("UPDATE MainFiles SET tPath='%1', tUnpackPath=Null").arg(kept)));
+    // Once the check has ended: its "Löschen" (answered Yes), then its "OK".
+    bool deleted = false, closed = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* job = QApplication::activeModalWidget();
+        if (closed || !job || job->objectName() != QLatin1String("frmProcess")) return;
+        auto* ok = job->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        if (!ok || ok->text() != QLatin1String("OK")) return;
+        if (!std::exchange(deleted, true)) {
+            job->findChild<QPushButton*>(QStringLiteral("cmdDelete"))->click();
+            return;
+        }
+        closed = true;
+        ok->click();
+    });
+    driver.start();
+    QStringList statusAtReads;   // the status bar as each query of the re-read starts
+    SetRecordsetQueryHook([&](const QString&, const std::vector<Variant>&, const QList<bool>&) {
+        if (closed) statusAtReads << window->StatusText();
+    });
+    const auto unhook = qScopeGuard([] { SetRecordsetQueryHook(nullptr); });
+
+    const QString text = QStringLiteral("Nicht gefundene Dateien: 0, Gelöschte Dateien: 1");
+    for (const int view : {kViewFiles, kViewCategories}) {
+        SCOPED_TRACE(view);
+        window->BuildView(view);
+        ASSERT_FALSE(goDB->Execute(
+            QStringLiteral("INSERT INTO MainFiles (tFile, tPath, iFileType, Category_ID) VALUES ('GONE.ATR', '/gone/GONE.ATR', 1, 1)")));
+        deleted = closed = false;
+        statusAtReads.clear();
+        command("mnuCheckFiles")->trigger();
+        ASSERT_TRUE(closed);
+        ASSERT_FALSE(statusAtReads.isEmpty());
+        EXPECT_EQ(statusAtReads.first(), text);
+        EXPECT_EQ(window->StatusText(), text);
+        EXPECT_EQ(ids(QStringLiteral("SELECT COUNT(*) FROM MainFiles WHERE tFile='GONE.ATR'")), std::vector<int>{0});
+    }
 }
 
 // A category goes with its row only; its files stay without category.
