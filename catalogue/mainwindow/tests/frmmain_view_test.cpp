@@ -324,6 +324,10 @@ protected:
         SetBackgroundRowFault(nullptr);
         SetBackgroundReads(nullptr, 0);
         SetKeyedRowsThreshold(kKeyedRowsDefault);
+        // The end of the last wait is queued for the event loop, and the input meanwhile is
+        // taken as the wait's until it runs: let it run, or the next test's windows miss the
+        // keys and clicks sent to them.
+        QCoreApplication::sendPostedEvents();
         MainWindowView::TearDown();
     }
     // Holds the next background read at its first row until `duringRead` has run in the wait
