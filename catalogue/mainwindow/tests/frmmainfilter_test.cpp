@@ -261,7 +261,9 @@ TEST_F(SelectionWindowTest, ReturnOnAFocusedButtonPressesThatButton)
         ASSERT_EQ(QApplication::focusWidget(), c.button(w));
         QTest::keyClick(w.windowHandle(), Qt::Key_Return);
         EXPECT_EQ(w.isVisible(), c.open);
-        if (!c.open) EXPECT_EQ(w.result(), QDialog::Rejected);
+        if (!c.open) {
+            EXPECT_EQ(w.result(), QDialog::Rejected);
+        }
         EXPECT_EQ(calls, c.calls) << calls.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(w.cmdCompare[2]->text(), QString::fromUtf8(c.pathCompare));
         EXPECT_EQ(legends, c.legends);
