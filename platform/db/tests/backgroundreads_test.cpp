@@ -282,34 +282,47 @@ TEST_F(BackgroundReads, ReadsSharingOnePatienceHoldTheWindowQuietlyNoLongerThanO
     }
     EXPECT_EQ(waits, 0);
 
-    // Reads far shorter than the patience, yet long enough that the wait sees them running
-    // also on a loaded machine.
+    // A read that runs until the program's wait for it has begun: the moment its patience is
+    // spent is seen, not guessed. `most` ends it all the same, should that wait never come.
+    std::atomic<bool> waitBegun{false};
+    onWait = [&waitBegun] { waitBegun = true; };
+    const auto readUntilWaited = [&waitBegun](std::chrono::milliseconds most) {
+        waitBegun = false;
+        return [&waitBegun, most] {
+            const auto until = std::chrono::steady_clock::now() + most;
+            while (!waitBegun && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        };
+    };
+    // The reads after the first are shorter than a whole patience: left a patience of their
+    // own, none of them would be waited for.
     constexpr int kPatienceMs = 1000;
-    const auto longerRead = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    const auto shorterThanAPatience = std::chrono::milliseconds(kPatienceMs / 10);
     waitAfter(kPatienceMs);
     {
         const SharedPatience patience;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPatienceMs + 10));  // the command's own work
-        RunBeside(longerRead);
+        RunBeside(readUntilWaited(std::chrono::minutes(1)));  // the command's own work spends the patience
         EXPECT_EQ(waits, 1);
+        RunBeside(readUntilWaited(shorterThanAPatience));
+        EXPECT_EQ(waits, 2);
         {
             const SharedPatience nested;  // shares the command's
-            RunBeside(longerRead);
+            RunBeside(readUntilWaited(shorterThanAPatience));
         }
-        EXPECT_EQ(waits, 2);
+        EXPECT_EQ(waits, 3);
     }
     // A question answered in between (a password asked at the opening) takes no patience from
     // the reads after it.
     {
         const SharedPatience patience;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPatienceMs + 10));  // the user answers
+        RunBeside(readUntilWaited(std::chrono::minutes(1)));  // the patience is spent, then the user answers
+        EXPECT_EQ(waits, 4);
         SharedPatience::Restart();
-        RunBeside(longerRead);
-        EXPECT_EQ(waits, 2);
+        RunBeside(readUntilWaited(shorterThanAPatience));
+        EXPECT_EQ(waits, 4);
     }
     waitAfter(60000);
     RunBeside(read);
-    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(waits, 4);
 }
 
 // Work that gives way to the reads (a catalogue's check) waits while one runs, starts once the
@@ -325,18 +338,26 @@ TEST_F(BackgroundReads, WorkGivingWayToTheReadsWaitsForTheirRest)
     });
     while (!reading) std::this_thread::yield();
 
-    std::atomic<bool> rested{false};
+    // The waiter asks whether it is stopped each time it has looked at the reads and found
+    // them busy: those questions are what the test waits for.
+    std::atomic<int> looks{0};
+    std::atomic<bool> rested{false}, releasedWhenRested{false};
     std::thread waiter([&] {
-        WaitForReadsToRest(std::chrono::milliseconds(20), std::chrono::minutes(1), [] { return false; });
+        WaitForReadsToRest(std::chrono::milliseconds(20), std::chrono::minutes(1), [&looks] {
+            ++looks;
+            return false;
+        });
+        releasedWhenRested = release.load();
         rested = true;
     });
     // Not over its limit, nor stopped: it only returns at the read's rest.
     WaitForReadsToRest(std::chrono::milliseconds(20), std::chrono::milliseconds(50), [] { return false; });
     WaitForReadsToRest(std::chrono::milliseconds(20), std::chrono::minutes(1), [] { return true; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time enough to return, were it to
+    while (looks < 3 && !rested) std::this_thread::yield();  // found the read busy twice, then asked again
     EXPECT_FALSE(rested);
     release = true;
     reader.join();
     waiter.join();
     EXPECT_TRUE(rested);
+    EXPECT_TRUE(releasedWhenRested);
 }
