@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
@@ -374,9 +375,13 @@ TEST(UnpackAhead, WhileTheImportWaitsForNoneOneMoreUnpacksAhead)
         ASSERT_TRUE(test::WriteStoredZip(archives.back().path, {{QByteArray("M") + QByteArray::number(i) + ".XEX", "m"}}));
     }
     const QString log = app.path("log"), go = app.path("go");
-    // Each unpacker waits until the test lets them all go on.
-    Replace7za("#!/bin/sh\necho \"$2\" >> '" + log.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8() +
-               "' ]; do sleep 0.01; done\nexec /usr/bin/7za \"$@\"\n");
+    // Each unpacker notes whether it began before any other ended ("begin") or after ("late"),
+    // and waits until the test lets them all go on.
+    Replace7za("#!/bin/sh\nif grep -q '^end' '" + log.toUtf8() + "' 2>/dev/null; then when=late; else when=begin; fi\n"
+               "echo \"$when $2\" >> '" + log.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8() +
+               "' ]; do sleep 0.01; done\n/usr/bin/7za \"$@\"\ncode=$?\necho \"end $2\" >> '" + log.toUtf8() +
+               "'\nexit $code\n");
+    const auto begun = [&log] { return LogLines(log).filter(QRegularExpression(QStringLiteral("^begin "))).size(); };
     // The folder's archives expected, none taken yet: those started are all there are until
     // the import goes on.
     {
@@ -388,21 +393,26 @@ TEST(UnpackAhead, WhileTheImportWaitsForNoneOneMoreUnpacksAhead)
     }
     QFile::remove(log);
 
-    // The add job: while it adds A.XEX, that many unpackers run at once.
+    // The add job: from its add of A.XEX until it waits for the first archive, that many
+    // unpackers run at once. They go on only once it is about to wait, so every unpacker
+    // started meanwhile begins before any has ended: one started beyond them, also a moment
+    // after the others were counted, is counted with them.
     clsFileManager fm;
     fm.InitCount();
     auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
-    qsizetype running = -1;
-    QObject::connect(&fm, &clsFileManager::ShowMessage, job.get(), [&](const QString&, int type) {
-        if (type <= 0 || running >= 0) return;
+    bool released = false;
+    QObject::connect(&fm, &clsFileManager::ShowMessage, job.get(), [&](const QString& text, int) {
+        if (released || !text.startsWith(QStringLiteral("Entpacke Archiv: "))) return;
+        released = true;
         // Bounded only so that a fault ends the test: the count is waited for, not a time.
         QElapsedTimer waited;
         waited.start();
-        while ((running = LogLines(log).size()) < ahead + 1 && waited.elapsed() < 60000) QThread::msleep(10);
+        while (begun() < ahead + 1 && waited.elapsed() < 60000) QThread::msleep(10);
         test::WriteFile(go, "go");
     });
     job->Form_Activate();
-    EXPECT_EQ(running, ahead + 1);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(begun(), ahead + 1) << LogLines(log).join(", ").toStdString();
     EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: %1").arg(ahead + 3));
 }
 
