@@ -251,9 +251,10 @@ TEST(ArchiveLimits, TempFolderThatCannotBeWrittenIsNamedWithWhatToDo)
     EXPECT_EQ(test::CatalogueRows("Select Count(ID) From MainFiles"), (std::vector<QStringList>{{"0"}}));
 }
 
-// On one core no unpacker runs beside the one the import waits for: sharing the core, each
-// would take longer than it does alone, and an archive would miss its time-out.
-TEST(ArchiveLimits, OnOneCoreEveryArchiveArrivesWithinItsTimeOut)
+// On one core no unpacker runs beside the one the import waits for (sharing the core, each
+// would take longer than it does alone, and an archive could miss its time-out): the archives
+// are unpacked one after the other, each begun after the one before it ended.
+TEST(ArchiveLimits, OnOneCoreTheArchivesAreUnpackedOneAtATime)
 {
     test::AppFolder app;
     const QString root = app.path("in");
