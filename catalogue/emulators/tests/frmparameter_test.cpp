@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +279,28 @@ TEST_F(ParameterPicker, ShippedChoicesAreWordsTheEmulatorTakes)
         }
         EXPECT_GT(offered, 0);
     }
+}
+
+// Atari++ connects a joystick port only to an input device there is, and opens its "Fault"
+// window for any other: a computer without a joystick has the numeric keypad and the mouse
+// (by where it points or how it moves), and "None". The joysticks of the computer are devices
+// only where they are plugged in, so no shipped parameter names one.
+TEST_F(ParameterPicker, ShippedJoystickPortsNeedNoJoystick)
+{
+    const QStringList devices{"KeypadStick.0", "MouseStick.0", "RelMouseStick.0", "None"};
+    QFile file(QStringLiteral(TOVARIN_SHIPPED_LANG) + QStringLiteral("Atari++.prm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRegularExpression port(QStringLiteral("^-(joystick|paddle)\\.\\d\\.port$|^-lightpen\\.port$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    int offered = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QStringList words = QString::fromLatin1(line.left(line.indexOf("@@"))).split(QLatin1Char(' '));
+        if (!port.match(words[0]).hasMatch()) continue;
+        ASSERT_EQ(words.size(), 2) << line.toStdString();
+        EXPECT_TRUE(devices.contains(words[1], Qt::CaseInsensitive)) << line.toStdString();
+        ++offered;
+    }
+    EXPECT_GT(offered, 0);
 }
 
 // Every parameter of the shipped files that names the started file hands the emulator a path
