@@ -73,8 +73,10 @@ void ScrollView::onMousePress(QMouseEvent* e)
     hideToolTip();
     const QPoint p = e->position().toPoint();
     int16_t shift = shiftOf(e);
-    MouseDown.raise(buttonOf(e), shift, p.x(), p.y());
+    // The focus first: a press that starts a long read lets the user click elsewhere
+    // meanwhile, and the control clicked into last keeps the focus.
     takeFocus();
+    MouseDown.raise(buttonOf(e), shift, p.x(), p.y());
     if (e->button() == Qt::LeftButton) {
         // Whether a drag begins is known once the mouse leaves the drag distance or the
         // button comes up; until then no move reaches the host.
