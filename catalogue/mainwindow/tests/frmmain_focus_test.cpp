@@ -1,5 +1,5 @@
-// Where the keyboard focus goes around the main window's reads: the control the user clicked
-// into last keeps it when a read ends, and the keys typed after the read go there.
+// Where the keyboard focus goes around the main window's reads and menus: the control the user
+// clicked into last keeps it when a read ends or a menu is closed, and the keys typed next go there.
 
 #include "readingtest.h"
 
@@ -10,9 +10,12 @@
 #include "catalogue/tree/usertree.h"
 #include "controls/scrollview/scrollview.h"
 #include "platform/gui/surface.h"
+#include "platform/gui/dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 using namespace tv;
 
@@ -77,4 +80,52 @@ TEST_F(MainWindowReadingInBackground, TheSearchBoxClickedIntoDuringAReadKeepsThe
         typeInto(window->windowHandle(), QStringLiteral("x"));
         EXPECT_EQ(box->currentText(), QStringLiteral("dashx"));
     }
+}
+
+// A menu of the menu bar opened with the mouse and closed with Escape: the search box the user
+// was in has the focus again, shown, and Strg+O opens its dialog. Without that the bar held
+// the focus with nothing drawn for it, and letters went to its access letters.
+TEST_F(MainWindowView, AMenuClosedWithEscapeGivesTheFocusBackToTheControlItWasIn)
+{
+    auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QComboBox* box = window->searchPane()->cboSearch(1);
+    const QPoint boxPoint = box->lineEdit()->mapTo(window.get(), box->lineEdit()->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, boxPoint);
+    ASSERT_TRUE(box->hasFocus());
+    QMenuBar* bar = window->menuBar();
+    QAction* extras = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->objectName() == QLatin1String("mnuExtras")) extras = a;
+    ASSERT_TRUE(extras);
+    const QPoint title = bar->mapTo(window.get(), bar->actionGeometry(extras).center());
+    const auto openExtras = [&]() -> QMenu* {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, title);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    // An item ticked, then the menu opened again and closed with Escape.
+    QMenu* menu = openExtras();
+    ASSERT_TRUE(menu);
+    QAction* compact = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isCheckable()) compact = a;
+    ASSERT_TRUE(compact);
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(compact).center());
+    ASSERT_TRUE(compact->isChecked());
+    menu = openExtras();
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_TRUE(box->hasFocus());
+    int dialogs = 0;
+    SetFileDialogHook([&](const FileDialogRequest&) {
+        ++dialogs;
+        return QString();
+    });
+    QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    typeInto(window->windowHandle(), QStringLiteral("a"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("a"));
 }
