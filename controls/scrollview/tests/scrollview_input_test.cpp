@@ -8,6 +8,7 @@
 #include "platform/gui/wnd.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -38,6 +39,21 @@ TEST_F(InputTest, ClickWithoutMovementIsMouseDownThenMouseUp)
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at(10, 10));
     EXPECT_EQ(only("Mouse"), (QStringList{"MouseDown 1 10,10", "MouseUp 1 10,10"}));
     EXPECT_TRUE(sv->HasFocus()) << "a click takes the focus";
+}
+
+// The press takes the focus before the host hears of it: a host whose command runs long lets
+// the user click into another control meanwhile, and that control keeps the focus.
+TEST_F(InputTest, APressLeavesTheFocusWhereTheHostsHandlerLeftIt)
+{
+    QLineEdit other(&top);
+    other.setGeometry(0, 280, 100, 20);
+    other.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    tv::ScopedConnection moved = sv->MouseDown.connect([&](int16_t, int16_t&, int32_t, int32_t) { other.setFocus(); });
+    press(10, 10);
+    EXPECT_TRUE(other.hasFocus());
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at(10, 10));
 }
 
 TEST_F(InputTest, DragRunsStartProgressEndWithCapture)
