@@ -91,6 +91,10 @@ void ScrollView::onMouseMove(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     if (hoverTracking_ && !hoverActive_ && !(toolTip_ && toolTip_->isShown())) startHoverTracking();
     if (hoverActive_) hoverTimer_.setEnabled(true);   // the mouse moved: the hover time starts again
+    // The button came up where this control did not see it (over a window its press opened, or
+    // while a long command held its release): no drag begins without the button held, or the
+    // control would take the mouse from every click after.
+    if (dragPending_ && !(e->buttons() & Qt::LeftButton)) dragPending_ = false;
     if (dragPending_) {
         if ((p - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
         dragPending_ = false;

@@ -70,6 +70,21 @@ TEST_F(InputTest, DragRunsStartProgressEndWithCapture)
     EXPECT_NE(tv::GetCapture(), sv->hwnd());
 }
 
+// A press whose release the control never saw (it went to a window the press opened): the
+// next move, with the button up, begins no drag and takes no capture, so that a click elsewhere
+// reaches what it is on.
+TEST_F(InputTest, AMoveWithTheButtonUpBeginsNoDrag)
+{
+    press(10, 10);
+    const QPointF to(60, 40);
+    QMouseEvent move(QEvent::MouseMove, to, client()->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(client(), &move);
+    EXPECT_FALSE(sv->isDragging());
+    EXPECT_NE(tv::GetCapture(), sv->hwnd());
+    EXPECT_EQ(only("Mouse"), (QStringList{"MouseDown 1 10,10", "MouseMove 60,40"}));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at(60, 40));  // the test's button state
+}
+
 TEST_F(InputTest, DragCancelledAtStartLeavesMovesToMouseMove)
 {
     cancelDrag = true;
