@@ -17,6 +17,7 @@
 #include "catalogue/reports/vtlsimplecontainer.h"
 #include "catalogue/reports/vtlsplit.h"
 #include "catalogue/tree/usertree.h"
+#include "platform/gui/menufocus.h"
 #include "platform/gui/msgbox.h"
 #include "platform/system/process.h"
 #include "previewpane.h"
@@ -42,6 +43,7 @@ void frmMain::BuildMenus()
 {
     auto text = [](const char* s) { return QString::fromUtf8(s); };
     const auto none = QKeySequence();
+    ReturnFocusAfterMenuEscape(menuBar());
 
     QMenu* file = menuBar()->addMenu(text("&Datei"));
     AddCommand(file, "mnuNewDB", text("&Neue Datenbank"), QKeySequence(tr("Ctrl+N")), [this] { NewDB(); });

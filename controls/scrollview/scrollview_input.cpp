@@ -73,8 +73,10 @@ void ScrollView::onMousePress(QMouseEvent* e)
     hideToolTip();
     const QPoint p = e->position().toPoint();
     int16_t shift = shiftOf(e);
-    MouseDown.raise(buttonOf(e), shift, p.x(), p.y());
+    // The focus first: a press that starts a long read lets the user click elsewhere
+    // meanwhile, and the control clicked into last keeps the focus.
     takeFocus();
+    MouseDown.raise(buttonOf(e), shift, p.x(), p.y());
     if (e->button() == Qt::LeftButton) {
         // Whether a drag begins is known once the mouse leaves the drag distance or the
         // button comes up; until then no move reaches the host.
@@ -89,6 +91,10 @@ void ScrollView::onMouseMove(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     if (hoverTracking_ && !hoverActive_ && !(toolTip_ && toolTip_->isShown())) startHoverTracking();
     if (hoverActive_) hoverTimer_.setEnabled(true);   // the mouse moved: the hover time starts again
+    // The button came up where this control did not see it (over a window its press opened, or
+    // while a long command held its release): no drag begins without the button held, or the
+    // control would take the mouse from every click after.
+    if (dragPending_ && !(e->buttons() & Qt::LeftButton)) dragPending_ = false;
     if (dragPending_) {
         if ((p - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
         dragPending_ = false;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -41,6 +42,13 @@ bool OpensList(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_F4 ||
            ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down));
+}
+
+// A key that moves the focus on to the next control.
+bool MovesFocus(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 // The line of text the pointer of `event` is on, if any: its own receiver, or, for the
@@ -101,8 +109,12 @@ private:
         case QEvent::MouseButtonDblClick:
             if (!waiting) return false;
             // A line of text is no list: a click into it places the cursor and gives it the
-            // focus, also during a wait, so that typing can go on there.
-            if (LineUnder(receiver, static_cast<QMouseEvent*>(event))) return false;
+            // focus, also during a wait, so that typing can go on there; it keeps the focus
+            // once the wait is over, whatever the command that waited does with it.
+            if (QLineEdit* line = LineUnder(receiver, static_cast<QMouseEvent*>(event))) {
+                clickedInto_ = line;
+                return false;
+            }
             droppedButtons_ |= static_cast<QMouseEvent*>(event)->button();
             return true;
         case QEvent::MouseButtonRelease: {
@@ -146,8 +158,11 @@ private:
             auto* widget = static_cast<QWidget*>(receiver);
             // A text entry shows what is typed at once, also during a wait (a search box whose
             // text changes stops the search it made obsolete). Its drop-down list is a list.
-            if (IsTextEntry(widget))
+            if (IsTextEntry(widget)) {
+                if (waiting && event->type() == QEvent::KeyPress && MovesFocus(static_cast<QKeyEvent*>(event)))
+                    clickedInto_ = nullptr;  // the user leaves the line the focus is kept for
                 return waiting && event->type() != QEvent::InputMethod && OpensList(static_cast<QKeyEvent*>(event));
+            }
             return waiting;
         }
         default:
@@ -168,6 +183,21 @@ private:
         busy_ = false;
         ShowCovers(false);
         replay();
+        keepClickedFocus();
+    }
+
+    // The line the user clicked into during the wait keeps the focus: a control that took it
+    // when its command went on after the wait, or a release handed over since, took it from
+    // where the user was typing. Not from a window opened since, nor from a menu.
+    void keepClickedFocus()
+    {
+        if (busy()) return;  // a release handed over ran a command that waits: after it
+        const QPointer<QWidget> line = std::exchange(clickedInto_, nullptr);
+        if (!line || line->hasFocus() || !line->isVisible() || !line->isEnabled()) return;
+        if (QApplication::activePopupWidget() || QApplication::activeWindow() != line->window()) return;
+        if (const QWindow* modal = QGuiApplication::modalWindow(); modal && modal != line->window()->windowHandle())
+            return;
+        line->setFocus(Qt::MouseFocusReason);
     }
 
     void hold(QWidget* target, const QEvent* event)
@@ -217,6 +247,8 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::deque<Held> held_;
+    // The line of text clicked into during the wait.
+    QPointer<QWidget> clickedInto_;
     Qt::MouseButtons droppedButtons_;
     const QEvent* replaying_ = nullptr;
     bool replayRunning_ = false;

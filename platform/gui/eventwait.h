@@ -13,7 +13,8 @@ namespace tv {
 // ends, so the user's input meanwhile is taken as a busy program takes it: clicks, wheel turns
 // and shortcut keys are dropped, and so are keys for any control but a text entry. A text entry
 // (a search box) is no list: keys typed into it reach it at once, but for those that open its
-// drop-down list, and a click into its line of text gives it the focus. A button released
+// drop-down list, and a click into its line of text gives it the focus, which it keeps once
+// the wait is over (but for a window or menu opened since, or a Tab typed). A button released
 // during the wait ends the press it belongs to on the control that had it once the program is
 // back at its event loop; never while a window opened since stands in front of it. Input made after the wait while the command still
 // ran is taken the same way: the screen showed the state of the wait until then. The program's

@@ -8,6 +8,7 @@
 #include "platform/gui/wnd.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -40,6 +41,21 @@ TEST_F(InputTest, ClickWithoutMovementIsMouseDownThenMouseUp)
     EXPECT_TRUE(sv->HasFocus()) << "a click takes the focus";
 }
 
+// The press takes the focus before the host hears of it: a host whose command runs long lets
+// the user click into another control meanwhile, and that control keeps the focus.
+TEST_F(InputTest, APressLeavesTheFocusWhereTheHostsHandlerLeftIt)
+{
+    QLineEdit other(&top);
+    other.setGeometry(0, 280, 100, 20);
+    other.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    tv::ScopedConnection moved = sv->MouseDown.connect([&](int16_t, int16_t&, int32_t, int32_t) { other.setFocus(); });
+    press(10, 10);
+    EXPECT_TRUE(other.hasFocus());
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at(10, 10));
+}
+
 TEST_F(InputTest, DragRunsStartProgressEndWithCapture)
 {
     press(10, 10);
@@ -52,6 +68,21 @@ TEST_F(InputTest, DragRunsStartProgressEndWithCapture)
                                           "MouseDrag 2 50,35", "MouseDrag 3 50,35"}));
     EXPECT_FALSE(sv->isDragging());
     EXPECT_NE(tv::GetCapture(), sv->hwnd());
+}
+
+// A press whose release the control never saw (it went to a window the press opened): the
+// next move, with the button up, begins no drag and takes no capture, so that a click elsewhere
+// reaches what it is on.
+TEST_F(InputTest, AMoveWithTheButtonUpBeginsNoDrag)
+{
+    press(10, 10);
+    const QPointF to(60, 40);
+    QMouseEvent move(QEvent::MouseMove, to, client()->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(client(), &move);
+    EXPECT_FALSE(sv->isDragging());
+    EXPECT_NE(tv::GetCapture(), sv->hwnd());
+    EXPECT_EQ(only("Mouse"), (QStringList{"MouseDown 1 10,10", "MouseMove 60,40"}));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at(60, 40));  // the test's button state
 }
 
 TEST_F(InputTest, DragCancelledAtStartLeavesMovesToMouseMove)

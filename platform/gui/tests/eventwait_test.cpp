@@ -178,6 +178,47 @@ TEST_F(InputDuringWait, AClickIntoATextEntryAndKeysTypedThereReachItAtOnce)
     EXPECT_EQ(entry->text(), QStringLiteral("abc"));
 }
 
+// A line of text clicked into during the wait keeps the focus once the wait is over, also when
+// the command that waited goes on and gives it to the list it was started from; but not when
+// the user typed a Tab meanwhile, nor from a window the command opened since.
+TEST_F(InputDuringWait, ALineClickedIntoDuringTheWaitKeepsTheFocusAfterIt)
+{
+    struct Case {
+        const char* name;
+        bool tab;     // a Tab typed after the letters
+        bool dialog;  // the command asks a question after the wait
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the list takes the focus as its command goes on", false, false, true},
+        {"a Tab typed", true, false, false},
+        {"a window opened since", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry->clear();
+        list->keys = 0;
+        list->setFocus();
+        waitWith([&] {
+            QTest::mouseClick(handle(), Qt::LeftButton, {}, QPoint(50, 135));
+            typeInto(handle(), QStringLiteral("ab"));
+            if (c.tab) QTest::keyClick(handle(), Qt::Key_Tab);
+        });
+        list->setFocus();
+        QDialog question(&window);
+        if (c.dialog) {
+            question.setWindowModality(Qt::ApplicationModal);
+            question.show();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entry->hasFocus(), c.kept);
+        if (!c.kept) continue;
+        typeInto(handle(), QStringLiteral("c"));
+        EXPECT_EQ(entry->text(), QStringLiteral("abc"));
+        EXPECT_EQ(list->keys, 0);
+    }
+}
+
 // A button pressed before the wait and released during it ends its click on the control that
 // had the press, after the command.
 TEST_F(InputDuringWait, AReleaseEndsThePressMadeBeforeTheWait)
