@@ -123,7 +123,11 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         if (!folder.isEmpty()) result = ScanFolder(folder, mtUnpackPath, iOption | lfImportListOnly);
         // A large archive the user let unpack, of which nothing was catalogued, would only
         // fill the temporary folder until the next start.
-        if (!folder.isEmpty() && asked && result <= 0) ForgetArchive(ArchiveKey(chain, filePath), true);
+        if (!folder.isEmpty() && asked && result <= 0) {
+            // After a stop beside the window, which the user waits for.
+            ForgetArchive(ArchiveKey(chain, filePath), !mbStopped);
+            if (mbStopped) mAhead.RemoveLater(folder);
+        }
     }
     // Added by another program after the first look, as the write lock showed.
     if (knownId == 0 && id != 0 && result == 0) return alreadyCatalogued(id);

@@ -124,6 +124,9 @@ public:
     // Starts unpacking what waits, as far as the machine allows: called between files, as an
     // unpacker may have finished meanwhile.
     void KeepUnpacking();
+    // The job stops: the unpackers ahead end at once, and what they leave is removed beside the
+    // window, so that the stop waits for none of their work.
+    void StopUnpacking();
 
     // The unpack folder of an archive, unpacked whole when new; empty when it was not
     // unpacked (refused by the size question, failed, or the unpacker is missing).
@@ -185,6 +188,11 @@ private:
     // on failure, and then nothing of it is kept.
     QString UnpackWhole(const QString& archivePath, const QString& base, const QString& key);
     QString ArchiveKey(const QString& chain, const QString& filePath) const;
+    // The job was told to stop inside the archive (`nested`: inside an archive within the
+    // outermost one): nothing more is unpacked or added, and the archive is taken out again.
+    void StoppedInArchive(bool nested);
+    // BetweenMembers for work beside the window on the archive named `shown`; none without it.
+    std::function<bool()> ServeBetweenMembers(const QString& shown);
     // The archive to unpack ahead for an entry of a folder (see UnpackAheadOf), if it is one.
     std::optional<UnpackAhead::Archive> ToUnpackAhead(const FolderEntry& e, bool inArchive, const QString& chain,
                                                       int flags);

@@ -17,10 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <future>
-#include <system_error>
+#include <memory>
 
 namespace tv {
 
@@ -40,24 +38,17 @@ bool PathExists(const QString& path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
-// Runs `work` (file system work on an archive's files, which can be tens of thousands) in a
-// thread of its own while `serve` serves the window's events; here and now without `serve`.
-template <class Work>
-auto ServingEvents(Work work, const std::function<bool(const QString&)>& serve, const QString& shown)
+} // namespace
+
+void clsFileManager::StoppedInArchive(bool nested)
 {
-    if (serve) {
-        try {
-            auto done = std::async(std::launch::async, std::move(work));
-            while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) serve(shown);
-            return done.get();
-        } catch (const std::system_error&) {
-            // No thread to be had.
-        }
-    }
-    return work();
+    mbStopped = true;
+    mbStoppedInNested = mbStoppedInNested || nested;
+    if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
+    StopUnpacking();
 }
 
-} // namespace
+void clsFileManager::StopUnpacking() { mAhead.StopAll(); }
 
 QString clsFileManager::ArchiveKey(const QString& chain, const QString& filePath) const
 {
@@ -234,6 +225,7 @@ std::optional<UnpackAhead::Archive> clsFileManager::ToUnpackAhead(const FolderEn
 UnpackAhead::Group clsFileManager::UnpackAheadOf(const std::vector<FolderEntry>& entries, bool inArchive,
                                                   const QString& chain, int flags)
 {
+    if (WriteFailed() || mbStopped) return {};
     if (!inArchive && !entries.empty()) mtWalkedTo = FolderOf(entries.front().path);
     mAhead.UnpackNested(NestedAhead());
     std::vector<UnpackAhead::Archive> archives;
@@ -391,9 +383,7 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
     switch (run) {
     case UnpackRun::Stopped:
         // Nothing more is unpacked or added; an archive this one lies in is taken out again.
-        mbStopped = true;
-        mbStoppedInNested = mbStoppedInNested || !mtUnpackPath.isEmpty();
-        if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
+        StoppedInArchive(!mtUnpackPath.isEmpty());
         return false;
     case UnpackRun::NotStarted:
         MsgBox(Translate(QStringLiteral("Fehler beim Entpacken: ")) + command.program,
@@ -414,8 +404,20 @@ bool clsFileManager::UnpackArchive(const QString& archivePath, const QString& me
     case UnpackRun::Done:
         break;
     }
-    ServingEvents([&destFolder] { NormaliseUnpacked(destFolder); return true; }, BetweenMembers, displayName);
+    // An archive of tens of thousands of members takes a while: a stop leaves the rest beside
+    // the window, and the folder, normalised only in part, is never scanned (it is removed once
+    // that work has ended).
+    if (!mAhead.Beside([destFolder] { NormaliseUnpacked(destFolder); }, ServeBetweenMembers(displayName))) {
+        StoppedInArchive(!mtUnpackPath.isEmpty());
+        return false;
+    }
     return true;
+}
+
+std::function<bool()> clsFileManager::ServeBetweenMembers(const QString& shown)
+{
+    if (!BetweenMembers) return {};
+    return [this, shown] { return BetweenMembers(shown); };
 }
 
 bool clsFileManager::UnpackMember(const QString& archivePath, const QString& member,
@@ -440,15 +442,25 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
         // A member that was added wins over members that were stored already.
         if (result == 0 || (result < 0 && r > 0)) result = r;
     };
-    QString error;
-    std::vector<FolderEntry> entries;
-    const auto list = [&folder, &entries, &error] { return ListFolder(folder, entries, &error); };
-    if (!ServingEvents(list, BetweenMembers, chain.isEmpty() ? mtArchivePath : mtArchivePath + QLatin1Char('\\') + chain)) {
+    // Listed beside the window, which a stop leaves at once; the listing keeps what it reads.
+    struct Listing {
+        std::vector<FolderEntry> entries;
+        QString error;
+        bool read = false;
+    };
+    const auto listing = std::make_shared<Listing>();
+    const auto list = [folder, listing] { listing->read = ListFolder(folder, listing->entries, &listing->error); };
+    if (!mAhead.Beside(list, ServeBetweenMembers(chain.isEmpty() ? mtArchivePath : mtArchivePath + QLatin1Char('\\') + chain))) {
+        StoppedInArchive(ChainHasArchive(chain));
+        return 0;
+    }
+    if (!listing->read) {
         Q_EMIT ShowMessage(Translate(QStringLiteral("Error Archiv-File-Scan: "))
-                               + FailureText(QStringLiteral("Fehler beim Lesen des Ordners: "), error),
+                               + FailureText(QStringLiteral("Fehler beim Lesen des Ordners: "), listing->error),
                            -1);
         return 0;
     }
+    const std::vector<FolderEntry> entries = std::move(listing->entries);
     const UnpackAhead::Group ahead = UnpackAheadOf(entries, true, chain, flags);
     for (const FolderEntry& e : entries) {
         if (WriteFailed() || mbStopped) break;
@@ -458,9 +470,7 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
         // An archive can hold tens of thousands of members: the job window stays answerable,
         // and a stop takes effect at the next member.
         if (BetweenMembers && !BetweenMembers(mtArchivePath + QLatin1Char('\\') + memberChain)) {
-            mbStopped = true;
-            mbStoppedInNested = mbStoppedInNested || ChainHasArchive(chain);
-            if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
+            StoppedInArchive(ChainHasArchive(chain));
             break;
         }
         if (!e.isFolder) {

@@ -534,7 +534,12 @@ qint32 frmProcess::AddDirectory(const QString& folderPath)
                 ShowProgress(entry.path);
             }
         }
-        if (mbCancel || (mFileManager && mFileManager->WriteFailed())) break;
+        if (mbCancel) {
+            // Before the folder's archives are given up, which would wait for their unpackers' work.
+            if (mFileManager) mFileManager->StopUnpacking();
+            break;
+        }
+        if (mFileManager && mFileManager->WriteFailed()) break;
     }
     return count;
 }

@@ -16,6 +16,7 @@
 #include <future>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <sched.h>
@@ -31,6 +32,7 @@ struct UnpackAhead::Job {
     bool started = false;
     std::atomic<bool> stop{false};
     std::atomic<bool> noMoreInner{false};  // the one inside it being unpacked is the last
+    std::atomic<int> unpackers{0};         // unpackers of it, or of an archive inside it, running
     // The archive's own unpacker; empty when the folder could not be made.
     std::future<std::optional<UnpackRun>> outcome;
     // The whole background work: ready once the archives inside it are unpacked too.
@@ -39,8 +41,8 @@ struct UnpackAhead::Job {
 
 namespace {
 
-template <class T>
-bool Finished(const std::future<T>& result)
+template <class Future>
+bool Finished(const Future& result)
 {
     return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -53,18 +55,36 @@ std::future<T> Ready(T value)
     return promise.get_future();
 }
 
+std::function<void()>& WorkHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void BeforeWork()
+{
+    if (WorkHook()) WorkHook()();
+}
+
 // Unpacks the archive whole into `folder`, which it makes, and normalises what it wrote;
 // empty when the folder could not be made. Runs in a thread of its own: nothing here may
 // touch the catalogue or the windows. It runs until it ends or is stopped: its time-out is
-// the taker's to keep.
-std::optional<UnpackRun> UnpackInto(const QString& archive, const QString& folder, const std::atomic<bool>& stop)
+// the taker's to keep. `unpackers` counts the unpacker while it runs.
+std::optional<UnpackRun> UnpackInto(const QString& archive, const QString& folder, const std::atomic<bool>& stop,
+                                    std::atomic<int>& unpackers)
 {
     if (!CreateFolder(folder)) return std::nullopt;
     const UnpackCommand command = MakeUnpackCommand(archive, QString(), folder);
     int exitCode = -1;
-    if (RunInThread(command.program, command.arguments, std::numeric_limits<int>::max(), stop, &exitCode, folder) != 0)
-        return UnpackRun::NotStarted;
+    // Counted before the stop is looked at: whoever stops the job and then sees none counted
+    // can never miss one that starts after it.
+    ++unpackers;
+    const int started = stop ? 0 : RunInThread(command.program, command.arguments, std::numeric_limits<int>::max(),
+                                                stop, &exitCode, folder);
+    --unpackers;
+    if (started != 0) return UnpackRun::NotStarted;
     if (exitCode != 0) return UnpackRun::Failed;
+    BeforeWork();
     NormaliseUnpacked(folder);
     return UnpackRun::Done;
 }
@@ -75,8 +95,8 @@ std::optional<UnpackRun> UnpackInto(const QString& archive, const QString& folde
 // `noMore` is set. Only those unpacked in full are kept; only ZIPs, whose size is read without
 // a program.
 std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::atomic<bool>& stop,
-                                            const std::atomic<bool>& noMore, const UnpackAhead::NestedFilter& nested,
-                                            qint64 room)
+                                            const std::atomic<bool>& noMore, std::atomic<int>& unpackers,
+                                            const UnpackAhead::NestedFilter& nested, qint64 room)
 {
     std::vector<UnpackAhead::Inner> inner;
     int count = 0;
@@ -95,7 +115,7 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
             if (!unpacked || *unpacked > room || !nested(e.name, e.size, unpacked)) continue;
             if (!QFileInfo::exists(MakeUnpackCommand(e.path, QString(), QString()).program)) continue;
             const QString target = folder + QStringLiteral(".") + QString::number(++count);
-            const std::optional<UnpackRun> run = UnpackInto(e.path, target, stop);
+            const std::optional<UnpackRun> run = UnpackInto(e.path, target, stop, unpackers);
             if (run == UnpackRun::Done) {
                 inner.push_back({e.path.mid(folder.size() + 1), target});
                 room -= *unpacked;
@@ -182,10 +202,10 @@ void UnpackAhead::Start(Job& job)
     std::promise<std::optional<UnpackRun>> outcome;
     std::future<std::optional<UnpackRun>> outcomeFuture = outcome.get_future();
     const auto work = [archive = job.archive, folder = job.folder, &stop = job.stop, &noMore = job.noMoreInner,
-                       nested = nested_, innerRoom](std::promise<std::optional<UnpackRun>> done) {
-        const std::optional<UnpackRun> run = UnpackInto(archive, folder, stop);
+                       &unpackers = job.unpackers, nested = nested_, innerRoom](std::promise<std::optional<UnpackRun>> done) {
+        const std::optional<UnpackRun> run = UnpackInto(archive, folder, stop, unpackers);
         done.set_value(run);
-        return run == UnpackRun::Done && nested ? UnpackInner(folder, stop, noMore, nested, innerRoom)
+        return run == UnpackRun::Done && nested ? UnpackInner(folder, stop, noMore, unpackers, nested, innerRoom)
                                                 : std::vector<Inner>();
     };
     try {
@@ -300,6 +320,18 @@ void UnpackAhead::Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside)
         for (const Inner& inner : job.inner.get()) RemoveTempTree(inner.folder);
         RemoveTempTree(job.folder);
     };
+    if (beside) {
+        // Their threads end their unpackers at once; what the threads do besides (normalising
+        // or listing tens of thousands of files) can take seconds, and is not waited for.
+        const auto unpacking = [&jobs] {
+            return std::any_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->unpackers > 0; });
+        };
+        WaitServingEvents([&unpacking](int waitMs) {
+            if (!unpacking()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 5)));
+            return !unpacking();
+        });
+    }
     for (auto& job : jobs) {
         if (!job->started) continue;
         if (!beside) {
@@ -307,7 +339,8 @@ void UnpackAhead::Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside)
             continue;
         }
         try {
-            removing_.push_back(std::async(std::launch::async, [remove, job = std::shared_ptr<Job>(std::move(job))] { remove(*job); }));
+            removing_.push_back(
+                std::async(std::launch::async, [remove, job = std::shared_ptr<Job>(std::move(job))] { remove(*job); }).share());
         } catch (const std::system_error&) {
             remove(*job);  // no thread to be had
         }
@@ -317,17 +350,56 @@ void UnpackAhead::Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside)
 
 void UnpackAhead::RemoveLater(const QString& folder)
 {
+    DropRemoved();
     try {
-        removing_.push_back(std::async(std::launch::async, [folder] { RemoveTempTree(folder); }));
+        removing_.push_back(std::async(std::launch::async, [before = removing_, folder] {
+                                for (const auto& work : before) work.wait();
+                                RemoveTempTree(folder);
+                            }).share());
     } catch (const std::system_error&) {
+        for (const auto& work : removing_) work.wait();
         RemoveTempTree(folder);
     }
-    DropRemoved();
+}
+
+bool UnpackAhead::Beside(std::function<void()> work, const std::function<bool()>& serve)
+{
+    if (serve) {
+        try {
+            std::shared_future<void> done = std::async(std::launch::async, [work = std::move(work)] {
+                                                BeforeWork();
+                                                work();
+                                            }).share();
+            while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+                if (serve()) continue;
+                removing_.push_back(std::move(done));
+                return false;
+            }
+            done.get();
+            return true;
+        } catch (const std::system_error&) {
+            // No thread to be had.
+        }
+    }
+    BeforeWork();
+    work();
+    return true;
+}
+
+void UnpackAhead::SetWorkHook(std::function<void()> hook) { WorkHook() = std::move(hook); }
+
+void UnpackAhead::StopAll()
+{
+    walk_ = nullptr;
+    std::vector<std::unique_ptr<Job>> all = std::exchange(walked_, {});
+    for (auto& job : jobs_) all.push_back(std::move(job));
+    jobs_.clear();
+    Stop(std::move(all), true);
 }
 
 void UnpackAhead::DropRemoved()
 {
-    std::erase_if(removing_, [](const std::future<void>& removal) { return Finished(removal); });
+    std::erase_if(removing_, [](const std::shared_future<void>& removal) { return Finished(removal); });
 }
 
 std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive, const std::function<bool()>& stop)
@@ -367,14 +439,7 @@ std::optional<UnpackAhead::Unpacked> UnpackAhead::Take(const QString& archive, c
     };
     const auto stopNow = [this, &job] {
         // Its thread kills the unpacker (and one of an archive inside it) at once: the window
-        // waits for that, serving events, and leaves the removal of what they wrote beside it.
-        job->stop = true;
-        WaitServingEvents([&job](int waitMs) {
-            const auto wait = std::chrono::milliseconds(std::min(waitMs, 5));
-            // The outcome is gone once it was handed over.
-            return (!job->outcome.valid() || job->outcome.wait_for(wait) == std::future_status::ready) &&
-                   job->inner.wait_for(wait) == std::future_status::ready;
-        });
+        // waits for that and leaves the rest beside it.
         const int group = job->group;
         std::vector<std::unique_ptr<Job>> stopping;
         stopping.push_back(std::move(job));

@@ -118,8 +118,22 @@ public:
     // folder removed beside the window: Stopped, with no folder.
     std::optional<Unpacked> Take(const QString& archive, const std::function<bool()>& stop = {});
     // Removes a folder below the temporary folder beside the window: it may hold an archive's
-    // tens of thousands of files. Clear waits until it is gone.
+    // tens of thousands of files. It waits for the work handed over by Beside before it, which
+    // may still write there. Clear waits until it is gone.
     void RemoveLater(const QString& folder);
+    // Runs `work` (on an archive's unpacked files, which can be tens of thousands: listing
+    // them, normalising them) in a thread of its own while the window's events are served,
+    // until it has ended (true), or until `serve`, asked between the waits, answers false: then
+    // the window waits no longer (false), and the work, which must own what it uses, ends
+    // beside it. Clear waits for it. Here and now, without a thread, when `serve` is empty.
+    bool Beside(std::function<void()> work, const std::function<bool()>& serve);
+    // Tests hold the work on an unpacked archive's files here: called in the work's thread
+    // before it begins (Beside's work; an unpacker's ahead, once the unpacker has ended). None
+    // by default.
+    static void SetWorkHook(std::function<void()> hook);
+    // The job stops: every unpacker ahead is ended at once, the window waits for no more than
+    // that, and the rest of their work and the removal of what they wrote go on beside it.
+    void StopAll();
     // After the taker moved a taken archive's folder to `folder`: the archives inside it that
     // were unpacked too wait there for the import's scan (Expect takes them over), as long as
     // the archive's group lasts. An empty `folder` (it was not moved) removes them.
@@ -141,7 +155,8 @@ private:
     void EndGroup(int id);
     void Start(Job& job);
     // Stops the unpackers of `jobs`, waits for them and removes their folders; or, with
-    // `beside` set, leaves that to a thread of its own, which Clear waits for.
+    // `beside` set, waits only until their unpackers have ended, serving events, and leaves
+    // the rest to a thread of its own, which Clear waits for.
     void Stop(std::vector<std::unique_ptr<Job>> jobs, bool beside = false);
     // Drops the removals beside the window that have ended.
     void DropRemoved();
@@ -149,7 +164,8 @@ private:
 
     std::vector<std::unique_ptr<Job>> jobs_;  // by group, oldest first; each group in its order
     std::vector<std::unique_ptr<Job>> walked_;  // started by the walk ahead, in its order
-    std::vector<std::future<void>> removing_;   // removals beside the window
+    // Removals and other work beside the window, oldest first.
+    std::vector<std::shared_future<void>> removing_;
     WalkSource walk_;                           // empty when there is no walk ahead, or it is done
     int walkGroup_ = 0;
     NestedFilter nested_;
