@@ -1,12 +1,15 @@
 // Cancel of the add-folder job while it imports one ZIP of 50,000 tiny members (made by 7za),
-// in its window, shown. Each run clicks "Abbrechen" at another moment: every other run while
-// the unpacker runs (200 ms, 600 ms, ... after the job's start), the others while the members
-// are added (after 5,000, 15,000, ... of them). Per run it prints how long the job took from the
-// click to its end, and the longest gap in the window's event loop from the job's start to
-// its end (a timer of 2 ms counts when it gets its turn); then the medians and the highest.
-// A run also checks that the unpacker has ended and been reaped (this process has no child
-// left), and that the job's count of added files equals the catalogue's rows: a run that
-// fails either is reported and the program ends with 1.
+// in its window, shown. Each run clicks "Abbrechen" in another phase of the archive, in turn:
+// while the unpacker runs (200 ms, 600 ms, ... after the job's start); as the unpacked files
+// begin to be normalised; as the import begins to list them; while the members are added
+// (after 5,000, 15,000, ... of them). The click comes as a user's does: it acts when the window
+// serves events. Per run it prints how long the job took from the click to its end, and the
+// longest gap in the window's event loop from the job's start to its end and from the first
+// member added to the end (a timer of 2 ms counts when it gets its turn); then the medians and
+// the highest, and the highest stop of each phase. A run also checks that the unpacker has
+// ended and been reaped (this process has no child left), and that the job's count of added
+// files equals the catalogue's rows: a run that fails either is reported and the program ends
+// with 1.
 //
 // CANCEL_BENCH_MEMBERS=n makes the archive of n members; CANCEL_BENCH_RUNS=n makes n runs.
 
@@ -17,6 +20,7 @@
 #include "catalogue/core/modmain.h"
 #include "catalogue/import/clsfilemanager.h"
 #include "catalogue/import/frmprocess.h"
+#include "catalogue/import/unpackahead.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/gui/msgbox.h"
 #include "platform/system/process.h"
@@ -30,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -68,15 +73,21 @@ QString MakeArchive(const QString& root, int members)
     return archive;
 }
 
+enum class Phase { Unpacking, Normalising, Listing, Members };
+const char* const kPhaseNames[] = {"unpacking", "normalising", "listing", "members"};
+
 struct Run {
     double stopSeconds = 0;  // from the click to the job's end
     double gapSeconds = 0;   // longest gap of the event loop during the job
+    double memberGapSeconds = 0;  // the same from the first member added
     bool clickedInUnpack = false;
+    bool clickedInMembers = false;
     bool sound = true;
 };
 
-// `clickMs` >= 0: the click comes that long after the job's start; else after -clickMs members.
-Run CancelOnce(const QString& folder, const QString& appFolder, int clickMs)
+// The click comes in `phase`: `at` ms after the job's start while unpacking, after `at`
+// members while adding them.
+Run CancelOnce(const QString& folder, const QString& appFolder, Phase phase, int at)
 {
     NewCatalogue(appFolder);
     // No size question before a large archive: the bench does not stop for it.
@@ -92,23 +103,27 @@ Run CancelOnce(const QString& folder, const QString& appFolder, int clickMs)
     qint64 clickNs = -1;
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
-    qint64 longestGap = 0, longestGapEnd = 0;
+    qint64 longestGap = 0, longestGapEnd = 0, longestMemberGap = 0;
+    const auto tick = [&] {
+        const qint64 gap = sinceTick.nsecsElapsed();
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestGapEnd = clock.nsecsElapsed();
+        }
+        if (added > 0) longestMemberGap = std::max(longestMemberGap, gap);
+        sinceTick.start();
+    };
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(2);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        if (sinceTick.nsecsElapsed() > longestGap) {
-            longestGap = sinceTick.nsecsElapsed();
-            longestGapEnd = clock.nsecsElapsed();
-        }
-        sinceTick.start();
-    });
+    QObject::connect(&ticks, &QTimer::timeout, tick);
     // The click as the user makes it: at its moment, whenever the window gets to it.
     QTimer click;
     click.setSingleShot(true);
     click.setTimerType(Qt::PreciseTimer);
     QObject::connect(&click, &QTimer::timeout, [&] {
         run.clickedInUnpack = unpacking;
+        run.clickedInMembers = added > 0;
         job.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     });
     QObject::connect(&fm, &tv::clsFileManager::ShowMessage, [&](const QString&, int type) {
@@ -116,31 +131,43 @@ Run CancelOnce(const QString& folder, const QString& appFolder, int clickMs)
         if (type <= 0) return;
         unpacking = false;
         // The user clicks as the count reaches the mark; the window gets to it when it serves events.
-        if (++added == -clickMs) {
+        if (++added == at && phase == Phase::Members) {
             clickNs = clock.nsecsElapsed();
             click.start(0);
         }
     });
+    // The work on the unpacked files: first their normalising, then the import's listing of
+    // them. The user clicks as it begins.
+    std::atomic<int> works{0};
+    std::atomic<qint64> workNs{-1};
+    const int clickAtWork = phase == Phase::Normalising ? 1 : phase == Phase::Listing ? 2 : 0;
+    tv::UnpackAhead::SetWorkHook([&] {
+        if (++works != clickAtWork) return;
+        workNs = clock.nsecsElapsed();
+        QMetaObject::invokeMethod(&click, [&click] { click.start(0); }, Qt::QueuedConnection);
+    });
     clock.start();
     sinceTick.start();
     ticks.start();
-    if (clickMs >= 0) {
-        clickNs = qint64(clickMs) * 1000000;
-        click.start(clickMs);
+    if (phase == Phase::Unpacking) {
+        clickNs = qint64(at) * 1000000;
+        click.start(at);
     }
     job.Form_Activate();
     const qint64 endNs = clock.nsecsElapsed();
     ticks.stop();
-    if (sinceTick.nsecsElapsed() > longestGap) {
-        longestGap = sinceTick.nsecsElapsed();
-        longestGapEnd = endNs;
-    }
+    tick();
+    if (clickAtWork > 0) clickNs = workNs;
+    // Whatever the stop left beside the window ends before the next run.
+    fm.DeleteTempCol();
+    tv::UnpackAhead::SetWorkHook({});
     std::fprintf(stderr, "click at %.3f s, end at %.3f s, longest gap ends at %.3f s\n", double(clickNs) / 1e9,
                  double(endNs) / 1e9, double(longestGapEnd) / 1e9);
     run.stopSeconds = double(endNs - clickNs) / 1e9;
     run.gapSeconds = double(longestGap) / 1e9;
+    run.memberGapSeconds = double(longestMemberGap) / 1e9;
     if (click.isActive() || clickNs < 0) {
-        std::fprintf(stderr, "the job ended before the click (%d)\n", clickMs);
+        std::fprintf(stderr, "the job ended before the click (%s %d)\n", kPhaseNames[int(phase)], at);
         run.sound = false;
     }
     const QStringList children = Children();
@@ -168,28 +195,45 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AnswerMessagesOnStderr(tv::vbYes);
     const int members = qEnvironmentVariableIsSet("CANCEL_BENCH_MEMBERS") ? qEnvironmentVariableIntValue("CANCEL_BENCH_MEMBERS") : 50000;
-    const int runs = qEnvironmentVariableIsSet("CANCEL_BENCH_RUNS") ? qEnvironmentVariableIntValue("CANCEL_BENCH_RUNS") : 10;
+    const int runs = qEnvironmentVariableIsSet("CANCEL_BENCH_RUNS") ? qEnvironmentVariableIntValue("CANCEL_BENCH_RUNS") : 12;
     QTemporaryDir work;
     const QString archive = MakeArchive(work.path(), members);
-    std::vector<double> stops, gaps;
+    std::vector<double> stops, gaps, memberGaps;
+    double phaseHighest[std::size(kPhaseNames)] = {};
     bool sound = true;
     for (int r = 0; r < runs; ++r) {
-        // Clicks spread over the unpacking and the members that follow it.
-        const int clickMs = r % 2 == 0 ? 200 + r / 2 * 400 : -(members / 10 + r / 2 * members / 5);
-        const Run run = CancelOnce(work.path() + QStringLiteral("/in"), work.path() + QStringLiteral("/app%1").arg(r), clickMs);
-        std::printf("run %d click %d during %s stop_s %.3f longest_gap_s %.3f%s\n", r + 1, clickMs,
-                    run.clickedInUnpack ? "unpacking" : "members", run.stopSeconds, run.gapSeconds,
-                    run.sound ? "" : " FAULTY");
+        // Clicks spread over the phases, and within the unpacking and the members over their time.
+        const Phase phase = Phase(r % 4);
+        const int round = r / 4;
+        const int at = phase == Phase::Unpacking ? 200 + round * 400 : members / 10 + round * members / 5;
+        const Run run =
+            CancelOnce(work.path() + QStringLiteral("/in"), work.path() + QStringLiteral("/app%1").arg(r), phase, at);
+        // A click meant for the unpacking that came before it or when it was over counts where it came.
+        const char* during = phase != Phase::Unpacking || run.clickedInUnpack ? kPhaseNames[int(phase)]
+                             : run.clickedInMembers                           ? "members"
+                                                                              : "start";
+        std::printf("run %d click %s %d during %s stop_s %.3f longest_gap_s %.3f longest_gap_in_members_s %.3f%s\n",
+                    r + 1, kPhaseNames[int(phase)], phase == Phase::Normalising || phase == Phase::Listing ? 0 : at,
+                    during, run.stopSeconds, run.gapSeconds, run.memberGapSeconds, run.sound ? "" : " FAULTY");
         std::fflush(stdout);
         stops.push_back(run.stopSeconds);
         gaps.push_back(run.gapSeconds);
+        if (run.memberGapSeconds > 0) memberGaps.push_back(run.memberGapSeconds);
+        phaseHighest[int(phase)] = std::max(phaseHighest[int(phase)], run.stopSeconds);
         sound = sound && run.sound;
         QDir(work.path() + QStringLiteral("/app%1").arg(r)).removeRecursively();
     }
     std::printf("figure cancel_stop_%d_members %.3f\n", members, Median(stops));
     std::printf("figure cancel_stop_%d_members_highest %.3f\n", members, *std::max_element(stops.begin(), stops.end()));
+    for (size_t p = 0; p < std::size(kPhaseNames) && int(p) < runs; ++p)
+        std::printf("figure cancel_stop_%s_%d_members_highest %.3f\n", kPhaseNames[p], members, phaseHighest[p]);
     std::printf("figure cancel_longest_event_gap_%d_members %.3f\n", members, Median(gaps));
     std::printf("figure cancel_longest_event_gap_%d_members_highest %.3f\n", members,
                 *std::max_element(gaps.begin(), gaps.end()));
+    if (!memberGaps.empty()) {
+        std::printf("figure cancel_longest_event_gap_adding_%d_members %.3f\n", members, Median(memberGaps));
+        std::printf("figure cancel_longest_event_gap_adding_%d_members_highest %.3f\n", members,
+                    *std::max_element(memberGaps.begin(), memberGaps.end()));
+    }
     return sound ? 0 : 1;
 }

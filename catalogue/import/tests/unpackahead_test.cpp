@@ -201,6 +201,8 @@ TEST(UnpackAhead, CancelledJobStopsTheUnpackersAheadAndTheNextImportCompletesIt)
         return job;
     };
     EXPECT_EQ(add(true)->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1"));
+    // What the unpackers wrote is removed beside the window, which the stop does not wait for.
+    fm.DeleteTempCol();
     EXPECT_EQ(Tree(gtTempPath), QStringList());
 
     QFile::remove(gtToolsPath + "7za");
@@ -263,6 +265,7 @@ TEST(UnpackAhead, ArchivesOfLaterFoldersUnpackWhileTheFilesBeforeThemAreAdded)
         EXPECT_TRUE(unpacking);
         if (stop) {
             EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1"));
+            fm.DeleteTempCol();  // waits for the removal beside the window
             EXPECT_EQ(Tree(gtTempPath), QStringList());
         } else {
             EXPECT_EQ(job->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 2"));
