@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <system_error>
@@ -102,7 +103,8 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
     int count = 0;
     const std::function<void(const QString&)> scan = [&](const QString& at) {
         std::vector<FolderEntry> entries;
-        if (!ListFolder(at, entries)) return;
+        // Sizes only of the ZIPs: an archive can hold tens of thousands of other files.
+        if (!ListFolder(at, entries, nullptr, FolderSizes::Skip)) return;
         for (const FolderEntry& e : entries) {
             if (stop || noMore) return;
             if (e.isLink || (!e.isFolder && !e.isFile)) continue;  // a pipe could never be read to its end
@@ -111,8 +113,10 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
                 continue;
             }
             if (FileExtension(e.name) != QLatin1String("ZIP")) continue;
+            std::error_code ec;
+            const auto packed = std::filesystem::file_size(ToFsPath(e.path), ec);
             const std::optional<qint64> unpacked = ZipDirectorySize(e.path);
-            if (!unpacked || *unpacked > room || !nested(e.name, e.size, unpacked)) continue;
+            if (ec || !unpacked || *unpacked > room || !nested(e.name, qint64(packed), unpacked)) continue;
             if (!QFileInfo::exists(MakeUnpackCommand(e.path, QString(), QString()).program)) continue;
             const QString target = folder + QStringLiteral(".") + QString::number(++count);
             const std::optional<UnpackRun> run = UnpackInto(e.path, target, stop, unpackers);
@@ -126,6 +130,15 @@ std::vector<UnpackAhead::Inner> UnpackInner(const QString& folder, const std::at
     };
     scan(folder);
     return inner;
+}
+
+// Whether the archive may hold an archive, to be looked for once it is unpacked: a ZIP whose
+// own directory names none holds none, which saves listing its unpacked files once more.
+bool MayHoldArchive(const QString& archive)
+{
+    // Only a directory read without a program: this runs beside the window, unstoppable.
+    if (FileExtension(archive) != QLatin1String("ZIP") || !ZipDirectorySize(archive)) return true;
+    return ListsAnArchive(archive, 0) != std::optional<bool>(false);
 }
 
 } // namespace
@@ -205,8 +218,9 @@ void UnpackAhead::Start(Job& job)
                        &unpackers = job.unpackers, nested = nested_, innerRoom](std::promise<std::optional<UnpackRun>> done) {
         const std::optional<UnpackRun> run = UnpackInto(archive, folder, stop, unpackers);
         done.set_value(run);
-        return run == UnpackRun::Done && nested ? UnpackInner(folder, stop, noMore, unpackers, nested, innerRoom)
-                                                : std::vector<Inner>();
+        return run == UnpackRun::Done && nested && MayHoldArchive(archive)
+                   ? UnpackInner(folder, stop, noMore, unpackers, nested, innerRoom)
+                   : std::vector<Inner>();
     };
     try {
         job.inner = std::async(std::launch::async, work, std::move(outcome));

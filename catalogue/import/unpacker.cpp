@@ -136,7 +136,9 @@ void NormaliseFolder(const fs::path& folder)
         }
         const fs::perms access = fs::is_directory(st) ? fs::perms::owner_all
                                                        : fs::perms::owner_read | fs::perms::owner_write;
-        fs::permissions(entry, access, fs::perm_options::add, ec);
+        // Unpackers mostly give them already: an archive of tens of thousands of members is
+        // spared as many changes (each a look at the entry and a write).
+        if ((st.permissions() & access) != access) fs::permissions(entry, access, fs::perm_options::add, ec);
         NormaliseName(folder, entry);
     }
     // Folders are walked after the renames, so entries moved into new folders are seen too.
