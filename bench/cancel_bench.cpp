@@ -4,9 +4,10 @@
 // begin to be normalised; as the import begins to list them; while the members are added
 // (after 5,000, 15,000, ... of them). The click comes as a user's does: it acts when the window
 // serves events. Per run it prints how long the job took from the click to its end, and the
-// longest gap in the window's event loop from the job's start to its end and from the first
-// member added to the end (a timer of 2 ms counts when it gets its turn); then the medians and
-// the highest, and the highest stop of each phase. A run also checks that the unpacker has
+// longest gap in the window's event loop from the job's start to its end, and while members were
+// added until the click (a timer of 2 ms counts when it gets its turn; from the click on, the
+// window waits for the job's end, which the stop's time says); then the medians and the highest,
+// and the highest stop of each phase. A run also checks that the unpacker has
 // ended and been reaped (this process has no child left), and that the job's count of added
 // files equals the catalogue's rows: a run that fails either is reported and the program ends
 // with 1.
@@ -79,7 +80,7 @@ const char* const kPhaseNames[] = {"unpacking", "normalising", "listing", "membe
 struct Run {
     double stopSeconds = 0;  // from the click to the job's end
     double gapSeconds = 0;   // longest gap of the event loop during the job
-    double memberGapSeconds = 0;  // the same from the first member added
+    double memberGapSeconds = 0;  // the same while members were added, until the click
     bool clickedInUnpack = false;
     bool clickedInMembers = false;
     bool sound = true;
@@ -104,13 +105,14 @@ Run CancelOnce(const QString& folder, const QString& appFolder, Phase phase, int
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0, longestGapEnd = 0, longestMemberGap = 0;
+    bool clicked = false;
     const auto tick = [&] {
         const qint64 gap = sinceTick.nsecsElapsed();
         if (gap > longestGap) {
             longestGap = gap;
             longestGapEnd = clock.nsecsElapsed();
         }
-        if (added > 0) longestMemberGap = std::max(longestMemberGap, gap);
+        if (added > 0 && !clicked) longestMemberGap = std::max(longestMemberGap, gap);
         sinceTick.start();
     };
     QTimer ticks;
@@ -122,6 +124,7 @@ Run CancelOnce(const QString& folder, const QString& appFolder, Phase phase, int
     click.setSingleShot(true);
     click.setTimerType(Qt::PreciseTimer);
     QObject::connect(&click, &QTimer::timeout, [&] {
+        clicked = true;
         run.clickedInUnpack = unpacking;
         run.clickedInMembers = added > 0;
         job.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
