@@ -16,10 +16,18 @@
 //
 // Then single archives of 10,000 and 50,000 tiny members, each against the same number of
 // plain files in a folder and against its reference (one 7za run, then the walk over what it
-// unpacked and the raw inserts, which need its files). An archive's members do not cost what
-// plain files cost: unpacking them comes first, and 7za alone takes longer than the import of
-// as many plain files (measured: an archive of 10,000 members 4.3 to 4.5 times the plain
-// files, of 50,000 3.5 to 3.8 times, and 1.2 to 1.3 times its reference).
+// unpacked and the raw inserts, which need its files), with the job's phases: its unpacker,
+// the normalising of what the unpacker wrote, the listing of the unpacked folder and the adding
+// of the members. An archive's members do not cost what plain files cost: unpacking them comes
+// first, and 7za alone takes longer than the import of as many plain files (3.9 to 4.8 times).
+// Measured on 8 shared cores in two runs, at load 17-23 and 30-38: the mixed folder took 1.08
+// and 1.15 times its reference, an archive of 10,000 members 1.06 and 1.29, of 50,000 1.15 and
+// 1.23 (medians; single runs 0.92 to 1.63). None of the excess is the unpacker's: its phase in
+// the job took what 7za alone took (50,000 members: 2.50 s against 2.62 s, 4.44 s against
+// 5.09 s). It is the import's own: the normalising, a pass over every unpacked file that the
+// reference's one walk does not make and the step that moves most with the load (0.36 s and
+// 1.82 s), and the adding of the members, their lookups with the log's rows and the window's
+// events (1.20 s and 2.46 s against 0.89 s and 1.58 s of raw inserts).
 //
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
 // to compare two builds.
@@ -305,6 +313,49 @@ double TimeJobWindow(const QString& folder, int expected, const QString& appFold
     return seconds;
 }
 
+// The add job of a folder holding one archive, timed as TimeJobWindow times it, and its phases
+// as the job went through them: the unpacker (from the job's start until the unpacker ahead
+// ended), the normalising of what it wrote with the look for archives inside it (until the
+// import began to list the unpacked folder), that listing (until the first member was added)
+// and the adding of the members.
+struct ArchivePhases {
+    double total = 0, unpacker = 0, normalising = 0, listing = 0, adding = 0;
+};
+
+ArchivePhases TimeArchiveJob(const QString& folder, int expected, const QString& appFolder)
+{
+    QElapsedTimer t;
+    std::atomic<int> works{0};
+    std::atomic<qint64> unpacked{-1}, listed{-1};
+    qint64 firstAdded = -1;
+    // Called in the threads that work on the unpacked files: first the unpacker's ahead once it
+    // has ended, then the import's listing.
+    tv::UnpackAhead::SetWorkHook([&] {
+        const int n = ++works;
+        if (n == 1) unpacked = t.nsecsElapsed();
+        if (n == 2) listed = t.nsecsElapsed();
+    });
+    NewCatalogue(appFolder);
+    tv::clsFileManager fm;
+    tv::frmProcess job;
+    ShowAddFolderJob(fm, job, folder);
+    QObject::connect(&fm, &tv::clsFileManager::ShowMessage, [&](const QString&, int type) {
+        if (type > 0 && firstAdded < 0) firstAdded = t.nsecsElapsed();
+    });
+    t.start();
+    job.Form_Activate();
+    const qint64 end = t.nsecsElapsed();
+    job.hide();
+    tv::CloseDB();
+    tv::UnpackAhead::SetWorkHook({});
+    if (fm.FileCount != expected || fm.lAddedFiles != expected || works != 2 || firstAdded < listed) {
+        std::fprintf(stderr, "the job catalogued %d of %d files, its phases seen: %d\n", fm.FileCount, expected, int(works));
+        std::abort();
+    }
+    return {double(end) / 1e9, double(unpacked) / 1e9, double(listed - unpacked) / 1e9, double(firstAdded - listed) / 1e9,
+            double(end - firstAdded) / 1e9};
+}
+
 // A folder of `count` tiny programs, and a ZIP of the same files as members (stored, as
 // small members mostly are).
 struct MemberFiles {
@@ -390,25 +441,38 @@ int main(int argc, char** argv)
     if (quick > 0) return 0;
     for (const int members : {10000, 50000}) {
         const MemberFiles m = GenerateMembers(work.path(), members);
-        std::vector<double> archive, plain, reference, unpackOnly, ratios, plainRatios;
+        std::vector<double> archive, plain, reference, unpackOnly, walkOnly, insertsOnly, ratios, plainRatios;
+        std::vector<double> phaseUnpacker, phaseNormalising, phaseListing, phaseAdding;
         for (int run = 0; run < kMemberRuns; ++run) {
             const QString dir = work.path() + QStringLiteral("/members%1_%2").arg(members).arg(run);
-            archive.push_back(TimeJobWindow(m.archiveFolder, members, dir + QStringLiteral("/app")));
+            const ArchivePhases phases = TimeArchiveJob(m.archiveFolder, members, dir + QStringLiteral("/app"));
+            archive.push_back(phases.total);
+            phaseUnpacker.push_back(phases.unpacker);
+            phaseNormalising.push_back(phases.normalising);
+            phaseListing.push_back(phases.listing);
+            phaseAdding.push_back(phases.adding);
             plain.push_back(TimeJobWindow(m.plainFolder, members, dir + QStringLiteral("/plainapp")));
             QElapsedTimer t;
             t.start();
             Unpack7za(m.archive, dir + QStringLiteral("/ref"));
             unpackOnly.push_back(t.elapsed() / 1000.0);
-            const double unpacked = unpackOnly.back() + TimeFileWalk(dir + QStringLiteral("/ref"));
-            reference.push_back(unpacked + TimeRawInserts(m.rows, dir + QStringLiteral("/raw.db")));
+            walkOnly.push_back(TimeFileWalk(dir + QStringLiteral("/ref")));
+            insertsOnly.push_back(TimeRawInserts(m.rows, dir + QStringLiteral("/raw.db")));
+            reference.push_back(unpackOnly.back() + walkOnly.back() + insertsOnly.back());
             ratios.push_back(archive.back() / reference.back());
             plainRatios.push_back(archive.back() / plain.back());
             QDir(dir).removeRecursively();
         }
         spread("figure", QStringLiteral("import_archive_%1_members").arg(members), archive, 3);
+        spread("figure", QStringLiteral("import_archive_%1_phase_unpacker").arg(members), phaseUnpacker, 3);
+        spread("figure", QStringLiteral("import_archive_%1_phase_normalising").arg(members), phaseNormalising, 3);
+        spread("figure", QStringLiteral("import_archive_%1_phase_listing").arg(members), phaseListing, 3);
+        spread("figure", QStringLiteral("import_archive_%1_phase_adding").arg(members), phaseAdding, 3);
         spread("figure", QStringLiteral("import_plain_%1_files").arg(members), plain, 3);
         spread("figure", QStringLiteral("import_archive_%1_reference").arg(members), reference, 3);
         spread("figure", QStringLiteral("import_archive_%1_reference_7za").arg(members), unpackOnly, 3);
+        spread("figure", QStringLiteral("import_archive_%1_reference_file_walk").arg(members), walkOnly, 3);
+        spread("figure", QStringLiteral("import_archive_%1_reference_sqlite_inserts").arg(members), insertsOnly, 3);
         spread("ratio", QStringLiteral("import_archive_%1_vs_reference").arg(members), ratios, 2);
         spread("ratio", QStringLiteral("import_archive_%1_vs_plain_files").arg(members), plainRatios, 2);
     }
