@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 namespace tv {
 
@@ -146,6 +147,13 @@ TEST(ArchiveCancel, CancelWhileAnArchivesFilesAreWorkedOnEndsTheJobBeforeThatWor
 
         gate.Open();
         fm.DeleteTempCol();
+        // Once the work has ended, what it left is gone: only a whole, normalised folder stays
+        // (the import keeps an archive's folder it unpacked without a question).
+        int copies = 0;
+        for (QDirIterator it(gtTempPath, {QStringLiteral("P1.XEX")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext(); it.next())
+            ++copies;
+        EXPECT_EQ(copies, c.sizeLimit == std::string_view("0") && c.held == 2 ? 1 : 0);
         // A folder normalised only in part is never taken up again: the next import adds the
         // archive whole.
         auto again = test::LoadedJob(fm, frmProcess::actAddFolder, root);
