@@ -14,10 +14,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -124,24 +128,36 @@ fs::path NormaliseName(const fs::path& folder, const fs::path& entry)
 
 void NormaliseFolder(const fs::path& folder)
 {
-    std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
-    for (const fs::path& entry : entries) {
-        const fs::file_status st = fs::symlink_status(entry, ec);
-        if (fs::is_symlink(st)) {
-            fs::remove(entry, ec);  // removes the link itself, never its target
+    // Each entry is looked at relative to the open folder: an archive can hold tens of
+    // thousands of members, and a look by full path walks the whole path again for each.
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const auto closeDir = qScopeGuard([dir] { closedir(dir); });
+    const int fd = dirfd(dir);
+    std::vector<std::string> names;
+    while (const dirent* d = readdir(dir))
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.emplace_back(d->d_name);
+    bool walkAgain = false;  // a folder to walk, or an entry moved
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            unlinkat(fd, name.c_str(), 0);  // removes the link itself, never its target
             continue;
         }
-        const fs::perms access = fs::is_directory(st) ? fs::perms::owner_all
-                                                       : fs::perms::owner_read | fs::perms::owner_write;
+        const mode_t access = S_ISDIR(st.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
         // Unpackers mostly give them already: an archive of tens of thousands of members is
-        // spared as many changes (each a look at the entry and a write).
-        if ((st.permissions() & access) != access) fs::permissions(entry, access, fs::perm_options::add, ec);
-        NormaliseName(folder, entry);
+        // spared as many writes.
+        if ((st.st_mode & access) != access) fchmodat(fd, name.c_str(), (st.st_mode & 07777) | access, 0);
+        walkAgain = walkAgain || S_ISDIR(st.st_mode);
+        if (!IsValidUtf8(name) || name.find('\\') != std::string::npos) {
+            NormaliseName(folder, folder / name);
+            walkAgain = true;
+        }
     }
+    if (!walkAgain) return;
     // Folders are walked after the renames, so entries moved into new folders are seen too.
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_directory(ec) && !it->is_symlink(ec)) NormaliseFolder(it->path());
 }
