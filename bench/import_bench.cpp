@@ -19,15 +19,17 @@
 // unpacked and the raw inserts, which need its files), with the job's phases: its unpacker,
 // the normalising of what the unpacker wrote, the listing of the unpacked folder and the adding
 // of the members. An archive's members do not cost what plain files cost: unpacking them comes
-// first, and 7za alone takes longer than the import of as many plain files (3.9 to 4.8 times).
-// Measured on 8 shared cores in two runs, at load 17-23 and 30-38: the mixed folder took 1.08
-// and 1.15 times its reference, an archive of 10,000 members 1.06 and 1.29, of 50,000 1.15 and
-// 1.23 (medians; single runs 0.92 to 1.63). None of the excess is the unpacker's: its phase in
-// the job took what 7za alone took (50,000 members: 2.50 s against 2.62 s, 4.44 s against
-// 5.09 s). It is the import's own: the normalising, a pass over every unpacked file that the
-// reference's one walk does not make and the step that moves most with the load (0.36 s and
-// 1.82 s), and the adding of the members, their lookups with the log's rows and the window's
-// events (1.20 s and 2.46 s against 0.89 s and 1.58 s of raw inserts).
+// first, and 7za alone takes longer than the import of as many plain files (3.1 to 6.3 times).
+// Measured on 8 shared cores in two runs at load 30-37: the mixed folder took 1.11 and 1.09
+// times its reference, an archive of 10,000 members 0.98 and 1.59, of 50,000 1.15 and 0.90
+// (medians; single runs 0.88 to 1.88). What moves them is the unpacker's own time, which is
+// most of an archive's import and changed by up to half between the job and its reference a
+// few seconds later: 10,000 members 0.91 s in the job against 1.06 s alone, then 1.22 s against
+// 0.79 s; 50,000 members 4.01 s against 4.24 s, then 4.33 s against 5.25 s. Beyond it the
+// import's own work costs little more than the reference's: the normalising, which the
+// reference does not do (0.07 s and 0.18-0.21 s), the listing (0.13-0.15 s and 0.5-0.6 s
+// against a walk of 0.07 s and 0.32 s) and the adding (0.25 s and 1.5-1.9 s against raw
+// inserts of 0.26 s and 1.35 s).
 //
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
 // to compare two builds.
