@@ -91,7 +91,10 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     };
     const qint32 knownId = id;
     const bool rescanArchives = (iOption & lfRefresh) && (iOption & lfRescanArchives);
-    if (knownId != 0 && IsArchiveExtension(ext) && !rescanArchives && ArchiveIncomplete(filePath, tUnpackedPath)) {
+    const int askedOption = iOption;
+    const qint32 addedBefore = lAddedFiles;
+    const bool completing = knownId != 0 && IsArchiveExtension(ext) && !rescanArchives && ArchiveIncomplete(filePath, tUnpackedPath);
+    if (completing) {
         // Scanned again in refresh mode: members present pass silently, the missing ones are
         // added. Its unpack folder, if one is kept, is used as it is: a program started from it
         // may still be running.
@@ -124,6 +127,19 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         // A large archive the user let unpack, of which nothing was catalogued, would only
         // fill the temporary folder until the next start.
         if (!folder.isEmpty() && asked && result <= 0) ForgetArchive(ArchiveKey(chain, filePath), true);
+    }
+    if (completing) {
+        // Named once the scan is over, with the number it added: missing members of archives
+        // inside it show only there. An archive that lacked nothing after all is named as any
+        // whole one.
+        const qint32 added = lAddedFiles - addedBefore;
+        if (added > 0)
+            Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "),
+                                         QString::number(added)) +
+                                   filePath,
+                               -1);
+        else if (!WriteFailed() && !mbStopped)
+            return iOption = askedOption, alreadyCatalogued(knownId);
     }
     // Added by another program after the first look, as the write lock showed.
     if (knownId == 0 && id != 0 && result == 0) return alreadyCatalogued(id);
