@@ -133,13 +133,15 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         // inside it show only there. An archive that lacked nothing after all is named as any
         // whole one.
         const qint32 added = lAddedFiles - addedBefore;
-        if (added > 0)
+        if (added > 0) {
             Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "),
                                          QString::number(added)) +
                                    filePath,
                                -1);
-        else if (!WriteFailed() && !mbStopped)
-            return iOption = askedOption, alreadyCatalogued(knownId);
+        } else if (!WriteFailed() && !mbStopped) {
+            iOption = askedOption;  // its own words, as for any whole archive
+            return alreadyCatalogued(knownId);
+        }
     }
     // Added by another program after the first look, as the write lock showed.
     if (knownId == 0 && id != 0 && result == 0) return alreadyCatalogued(id);
