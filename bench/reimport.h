@@ -21,7 +21,7 @@ namespace reimport {
 
 constexpr int kArchives = 200;
 constexpr int kPlainFiles = 200;
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;  // a step of a few hundredths moves with every moment of load
 
 inline void Write(const QString& path, const QByteArray& data)
 {
