@@ -74,30 +74,47 @@ bool WalkWithLibrary(const QString& archivePath, const std::function<bool(archiv
         const int r = archive_read_next_header(a, &entry);
         if (r == ARCHIVE_EOF) return true;
         // A warning (a name that does not convert, say) leaves the name unknown.
-        if (r != ARCHIVE_OK || !archive_entry_pathname(entry) || !each(a, entry)) return false;
+        if (r != ARCHIVE_OK || !archive_entry_pathname(entry)) return false;
+        // The caller may serve the window's events: in the thread's own locale.
+        if (before) uselocale(before);
+        const bool goOn = each(a, entry);
+        if (before) uselocale(utf8);
+        if (!goOn) return false;
     }
 }
 
 } // namespace
 
-std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& archivePath)
+std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& archivePath,
+                                                               const std::function<bool()>& goOn)
 {
     std::vector<ArchiveMember> members;
+    // A directory of tens of thousands of members takes a good part of a second.
+    bool stopped = false;
+    size_t entries = 0;
+    const auto between = [&goOn, &stopped](size_t count) {
+        stopped = stopped || (count % 512 == 0 && goOn && !goOn());
+        return !stopped;
+    };
     // Most archives of a collection are ZIPs, and its own plain reading of the central
     // directory is the quickest (the library reads each member's local header too).
     if (FileExtension(archivePath) == QLatin1String("ZIP") &&
-        WalkZipDirectory(archivePath, [&members](const char* header, const QByteArray& stored) {
+        WalkZipDirectory(archivePath, [&](const char* header, const QByteArray& stored) {
+            if (!between(++entries)) return false;
             const QString path = UnpackedName(stored);
             if (NamesFolder(stored, path)) return true;
             // Made on a Unix system: the file type in the upper half of the attributes.
-            const bool unix = quint8(header[5]) == 3;
+            const bool madeOnUnix = quint8(header[5]) == 3;
             const quint32 mode = qFromLittleEndian<quint32>(header + 38) >> 16;
-            members.push_back({path, stored, !unix || (mode & S_IFMT) == 0 || (mode & S_IFMT) == S_IFREG});
+            members.push_back({path, stored, !madeOnUnix || (mode & S_IFMT) == 0 || (mode & S_IFMT) == S_IFREG});
             return true;
         }))
         return members;
     members.clear();
-    if (!WalkWithLibrary(archivePath, [&members](archive*, archive_entry* entry) {
+    if (stopped) return std::nullopt;
+    entries = 0;
+    if (!WalkWithLibrary(archivePath, [&](archive*, archive_entry* entry) {
+            if (!between(++entries)) return false;
             const mode_t type = archive_entry_filetype(entry);
             const QByteArray stored(archive_entry_pathname(entry));
             const QString path = UnpackedName(stored);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,10 @@ struct ArchiveMember {
 
 // The archive's members that are not folders, in the archive's order; none when its directory
 // cannot be read here (no archive known here, damaged, its headers encrypted, no regular file).
-std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& archivePath);
+// `goOn`, asked every few hundred members of a large directory, serves the window's events and
+// answers false to stop the read (none too).
+std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& archivePath,
+                                                               const std::function<bool()>& goOn = {});
 
 // The first `count` bytes (fewer for a shorter member) of each member whose stored name is in
 // `stored`, unpacked in memory as far as needed, in one pass through the archive. A member

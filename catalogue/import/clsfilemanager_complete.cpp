@@ -42,7 +42,13 @@ bool clsFileManager::ArchiveIncomplete(const QString& filePath, const QString& c
     if (!error.isEmpty()) return false;
     // Read in the program; an archive the program cannot read, which its unpacker may, is
     // listed by the unpacker as it always was.
-    std::optional<std::vector<ArchiveMember>> members = ReadArchiveDirectory(filePath);
+    // Stopped by the user: not completed now; the job's walk stops at its next file.
+    bool stopped = false;
+    std::optional<std::vector<ArchiveMember>> members = ReadArchiveDirectory(filePath, [&] {
+        stopped = stopped || (BetweenMembers && !BetweenMembers(filePath));
+        return !stopped;
+    });
+    if (stopped) return false;
     const bool readHere = members.has_value();
     if (!readHere) {
         const std::optional<QStringList> listed = ListMemberFiles(filePath, lUnpackTimeoutMs);

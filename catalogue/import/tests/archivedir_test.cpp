@@ -23,12 +23,18 @@ struct Imported {
     QStringList log;
 };
 
-// An add-folder job as in a later run of the program, which starts with an empty temporary folder.
-Imported Import(clsFileManager& fm, const QString& root)
+// As in a later run of the program, which starts with an empty temporary folder.
+void LaterRun(clsFileManager& fm)
 {
     fm.DeleteTempCol();
     QDir(gtTempPath).removeRecursively();
     QDir().mkpath(gtTempPath);
+}
+
+// An add-folder job in a later run of the program.
+Imported Import(clsFileManager& fm, const QString& root)
+{
+    LaterRun(fm);
     auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
     job->Form_Activate();
     Imported result{job->StatusMsg, {}};
@@ -190,6 +196,39 @@ TEST(ArchiveDirectory, LogNamesTheMembersAddedInsideAnInnerArchive)
     gtLangPath = savedPath;
     LoadLanguage();
     EXPECT_EQ(english, QStringLiteral("Archive only partly in the catalogue, its missing files (3) are being added: "));
+}
+
+// A large directory is read with the window's events served every few hundred members, as the
+// job serves them between an archive's members, and a stop asked meanwhile ends the read: the
+// archive is not unpacked to complete it.
+TEST(ArchiveDirectory, StopAskedWhileALargeDirectoryIsReadUnpacksNothing)
+{
+    for (const char* archiveName : {"Large.zip", "Large.7z"}) {
+        SCOPED_TRACE(archiveName);
+        test::AppFolder app;
+        const QString root = app.path(QStringLiteral("in"));
+        const QString archive = root + QLatin1Char('/') + QLatin1String(archiveName);
+        std::vector<test::RawMember> members;
+        for (int i = 0; i < 2000; ++i) members.push_back({QByteArray("M") + QByteArray::number(i) + ".XEX", "m"});
+        ASSERT_TRUE(MakeArchive(archive, members, app.path(QStringLiteral("src"))));
+        clsFileManager fm;
+        fm.InitCount();
+        ASSERT_EQ(Import(fm, root).status, QStringLiteral("Hinzugefügte Dateien: 2000"));
+        ASSERT_FALSE(goDB->Execute(QStringLiteral("Delete * from MainFiles where tFile='M7.XEX'")));
+        const QString log = app.path(QStringLiteral("starts"));
+        RecordUnpackerStarts(log);
+
+        QStringList asked;
+        LaterRun(fm);
+        fm.BetweenMembers = [&asked](const QString& member) {
+            asked << member;
+            return false;
+        };
+        fm.LoadFile(QLatin1String(archiveName), archive, clsFileManager::lfImportListOnly, QString(), false, 0);
+        EXPECT_EQ(asked, QStringList{archive});
+        EXPECT_EQ(UnpackerStarts(log), QStringList());
+        EXPECT_EQ(Rows(), 1999);
+    }
 }
 
 // An archive the program cannot read, which its unpacker can (a ZIP under a 7Z's name): its
