@@ -40,14 +40,15 @@ bool clsFileManager::ArchiveIncomplete(const QString& filePath, const QString& c
     QString error;
     const QSet<QString> held = CataloguedMembers(filePath, &error);
     if (!error.isEmpty()) return false;
-    // Read in the program; an archive the program cannot read, which its unpacker may, is
-    // listed by the unpacker as it always was.
-    // Stopped by the user: not completed now; the job's walk stops at its next file.
+    // Read in the program, between the window's events as the members of an archive are
+    // added; an archive the program cannot read, which its unpacker may, is listed by the
+    // unpacker as it always was.
     bool stopped = false;
     std::optional<std::vector<ArchiveMember>> members = ReadArchiveDirectory(filePath, [&] {
         stopped = stopped || (BetweenMembers && !BetweenMembers(filePath));
         return !stopped;
     });
+    // Stopped by the user: not completed now; the job's walk stops at its next file.
     if (stopped) return false;
     const bool readHere = members.has_value();
     if (!readHere) {
