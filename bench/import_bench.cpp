@@ -31,11 +31,14 @@
 // against a walk of 0.07 s and 0.32 s) and the adding (0.25 s and 1.5-1.9 s against raw
 // inserts of 0.26 s and 1.35 s).
 //
+// Last, the re-import of an unchanged folder of catalogued archives (see reimport.h).
+//
 // IMPORT_BENCH_QUICK=n makes n runs of the mixed folder and nothing else: for a profiler, or
-// to compare two builds.
+// to compare two builds. IMPORT_BENCH_REIMPORT=1 makes the re-import's runs and nothing else.
 
 #include "benchjob.h"
 #include "benchmessages.h"
+#include "reimport.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
 #include "catalogue/import/clsfilemanager.h"
@@ -406,6 +409,7 @@ int main(int argc, char** argv)
     };
     const int quick = qEnvironmentVariableIntValue("IMPORT_BENCH_QUICK");
     QTemporaryDir work;
+    if (qEnvironmentVariableIntValue("IMPORT_BENCH_REIMPORT") > 0) return reimport::Figures(work.path(), spread), 0;
     std::printf("figure import_unpackers_at_once %d\n", ImportParallelism());
     {
         const BenchFiles c = Generate(work.path());
@@ -478,5 +482,6 @@ int main(int argc, char** argv)
         spread("ratio", QStringLiteral("import_archive_%1_vs_reference").arg(members), ratios, 2);
         spread("ratio", QStringLiteral("import_archive_%1_vs_plain_files").arg(members), plainRatios, 2);
     }
+    reimport::Figures(work.path(), spread);
     return 0;
 }

@@ -8,7 +8,7 @@ TOVARIN_PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  libsqlcipher-dev libssl-dev
+  libsqlcipher-dev libssl-dev libarchive-dev
   p7zip-full unrar-free zip gcab
   xvfb xauth xdg-utils
 )

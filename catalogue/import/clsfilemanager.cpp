@@ -91,7 +91,10 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
     };
     const qint32 knownId = id;
     const bool rescanArchives = (iOption & lfRefresh) && (iOption & lfRescanArchives);
-    if (knownId != 0 && IsArchiveExtension(ext) && !rescanArchives && ArchiveIncomplete(filePath, tUnpackedPath)) {
+    const int askedOption = iOption;
+    const qint32 addedBefore = lAddedFiles;
+    const bool completing = knownId != 0 && IsArchiveExtension(ext) && !rescanArchives && ArchiveIncomplete(filePath, tUnpackedPath);
+    if (completing) {
         // Scanned again in refresh mode: members present pass silently, the missing ones are
         // added. Its unpack folder, if one is kept, is used as it is: a program started from it
         // may still be running.
@@ -127,6 +130,21 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
             // After a stop beside the window, which the user waits for.
             ForgetArchive(ArchiveKey(chain, filePath), !mbStopped);
             if (mbStopped) mAhead.RemoveLater(folder);
+        }
+    }
+    if (completing) {
+        // Named once the scan is over, with the number it added: missing members of archives
+        // inside it show only there. An archive that lacked nothing after all is named as any
+        // whole one.
+        const qint32 added = lAddedFiles - addedBefore;
+        if (added > 0) {
+            Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "),
+                                         QString::number(added)) +
+                                   filePath,
+                               -1);
+        } else if (!WriteFailed() && !mbStopped) {
+            iOption = askedOption;  // its own words, as for any whole archive
+            return alreadyCatalogued(knownId);
         }
     }
     // Added by another program after the first look, as the write lock showed.

@@ -251,11 +251,12 @@ private:
     // The ID of the row holding the file, or 0; `error` is set when the query failed.
     qint32 FindCatalogued(const QString& storedPath, const QString& chain, bool withChain, QString* error);
     void LookupFailed(const QString& error, const QString& filePath);
-    // Whether the catalogue lacks members of the catalogued archive at `filePath` that its
-    // import adds (as its listing tells, without unpacking it); says so in the log. False for
-    // an archive inside another (`chain` not empty), which has no rows of its own, and for one
-    // that cannot be listed. The members of archives inside it are not counted: only unpacking
-    // them would tell.
+    // Whether the catalogue lacks members of the catalogued archive at `filePath` that the
+    // scan of its unpacked copy would add, as its directory tells, read in the program (the
+    // unpacker's listing only for an archive the program cannot read). False for an archive
+    // inside another (`chain` not empty), which has no rows of its own, for one that cannot be
+    // listed, and when its unpacker is missing. The members of archives inside it are not
+    // counted: only unpacking them would tell.
     bool ArchiveIncomplete(const QString& filePath, const QString& chain);
     // Whether a member chain runs through an archive inside the outermost one.
     static bool ChainHasArchive(const QString& chain);

@@ -485,22 +485,6 @@ qint32 clsFileManager::ScanFolder(const QString& folder, QString chain, int flag
     return result;
 }
 
-QSet<QString> clsFileManager::CataloguedMembers(const QString& archivePath, QString* error)
-{
-    DbError failure;
-    QSet<QString> chains;
-    QueryDef* query = ImportQuery(isMemberChains, &failure);
-    std::shared_ptr<Recordset> rows;
-    if (query) {
-        query->Parameters(0).Value = Variant(archivePath);
-        rows = query->OpenRecordset(dbOpenSnapshot);
-        if (!rows) failure = query->LastError();
-    }
-    for (; rows && !rows->IsEOF(); rows->MoveNext()) chains.insert(rows->Fields(0).Value().text());
-    if (failure) *error = failure.description;
-    return chains;
-}
-
 bool clsFileManager::ChainHasArchive(const QString& chain)
 {
     const QStringList levels = chain.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -510,35 +494,6 @@ bool clsFileManager::ChainHasArchive(const QString& chain)
 bool clsFileManager::HoldsNoArchive(const QString& archivePath) const
 {
     return ListsAnArchive(archivePath, lUnpackTimeoutMs) == std::optional<bool>(false);
-}
-
-bool clsFileManager::ArchiveIncomplete(const QString& filePath, const QString& chain)
-{
-    if (!chain.isEmpty() || !mbArchivesOn) return false;
-    if (mbRarMissing && FileExtension(filePath) == QLatin1String("RAR")) return false;
-    const std::optional<QStringList> listed = ListMemberFiles(filePath, lUnpackTimeoutMs);
-    if (!listed) return false;
-    QString error;
-    const QSet<QString> held = CataloguedMembers(filePath, &error);
-    if (!error.isEmpty()) return false;
-    qint32 missing = 0;
-    for (const QString& member : *listed) {
-        // What the scan of the unpacked archive would add: no folder beginning with ".", only
-        // types the import list names; an archive inside is counted by its members, which only
-        // its own unpacking tells.
-        const QStringList levels = member.split(QLatin1Char('/'));
-        if (std::any_of(levels.begin(), levels.end() - 1, [](const QString& l) { return l.startsWith(QLatin1Char('.')); }))
-            continue;
-        const QString ext = FileExtension(levels.last());
-        if (FileTypeOfExtension(ext) == ftNone || !InImportList(ext)) continue;
-        if (!held.contains(levels.join(QLatin1Char('\\')))) ++missing;
-    }
-    if (missing == 0) return false;
-    Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "),
-                                 QString::number(missing)) +
-                           filePath,
-                       -1);
-    return true;
 }
 
 QString clsFileManager::ExtractFileFromArchiv(const QString& tFilename,

@@ -45,6 +45,12 @@ bool IsArchiveName(const QString& fileName)
     return fileName.contains(QLatin1Char('.')) && IsArchiveExtension(FileExtension(fileName));
 }
 
+bool SignatureFits(int fileType, QByteArrayView head)
+{
+    if (fileType != ftATR) return true;
+    return head.size() >= kSignatureSize && quint8(head[0]) == 0x96 && quint8(head[1]) == 0x02;
+}
+
 AtrHeader CheckAtrHeader(const QString& path, QString* errorText)
 {
     // Two bytes read straight from the file: an import checks every image it meets. A named
@@ -54,13 +60,13 @@ AtrHeader CheckAtrHeader(const QString& path, QString* errorText)
         if (errorText) *errorText = SystemErrorText(errno);
         return AtrHeader::Unreadable;
     }
-    unsigned char bytes[2] = {};
+    char bytes[kSignatureSize] = {};
     ssize_t got;
     do {
         got = ::pread(fd, bytes, sizeof bytes, 0);
     } while (got < 0 && errno == EINTR);
     ::close(fd);
-    return got == 2 && bytes[0] == 0x96 && bytes[1] == 0x02 ? AtrHeader::Valid : AtrHeader::Invalid;
+    return SignatureFits(ftATR, QByteArrayView(bytes, got < 0 ? 0 : got)) ? AtrHeader::Valid : AtrHeader::Invalid;
 }
 
 } // namespace tv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace tv {
@@ -36,8 +37,14 @@ int FileTypeOfExtension(const QString& extension);
 bool IsArchiveExtension(const QString& extension);
 bool IsArchiveName(const QString& fileName);
 
-// Result of reading the signature word of an ATR image (0x96 0x02, low byte first); the
-// reason an image cannot be read is given in German.
+// Whether a file of type `fileType` beginning with `head` is one the import takes: an ATR image
+// begins with its signature word (0x96 0x02, low byte first); the other types have none.
+// kSignatureSize first bytes are enough to tell.
+constexpr int kSignatureSize = 2;
+bool SignatureFits(int fileType, QByteArrayView head);
+
+// Result of reading the signature word of an ATR image (see SignatureFits); the reason an
+// image cannot be read is given in German.
 enum class AtrHeader { Valid, Invalid, Unreadable };
 AtrHeader CheckAtrHeader(const QString& path, QString* errorText = nullptr);
 

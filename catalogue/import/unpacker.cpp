@@ -222,10 +222,6 @@ quint32 le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
 
 } // namespace
 
-namespace {
-
-// Calls `each` with every entry of a ZIP's central directory: its fixed header and its name.
-// False for anything this plain reading does not cover, or when `each` says so.
 bool WalkZipDirectory(const QString& archivePath,
                       const std::function<bool(const char* header, const QByteArray& name)>& each)
 {
@@ -270,7 +266,6 @@ bool WalkZipDirectory(const QString& archivePath,
     return at == dir.size();
 }
 
-// A listed member's name as the scan of the unpacked archive meets it: see NormaliseUnpacked.
 QString UnpackedName(const QByteArray& listed)
 {
     const std::string bytes = listed.toStdString();
@@ -281,8 +276,6 @@ QString UnpackedName(const QByteArray& listed)
     parts.removeAll(QStringLiteral(".."));
     return parts.join(QLatin1Char('/'));
 }
-
-} // namespace
 
 std::optional<qint64> ZipDirectorySize(const QString& archivePath)
 {

@@ -47,6 +47,19 @@ std::optional<qint64> ListUnpackedSize(const QString& archivePath, int timeoutMs
 // self-extracting archive, a directory that does not hold up): the unpacker lists those.
 std::optional<qint64> ZipDirectorySize(const QString& archivePath);
 
+// Calls `each` with every entry of a ZIP's central directory, read here without starting a
+// program: its fixed header (46 bytes, little-endian: the system it was made on at 5, the
+// external attributes at 38) and its name as stored. False for anything this plain reading
+// does not cover (no end record, a ZIP64 or self-extracting archive, a directory that does not
+// hold up), or when `each` says so.
+bool WalkZipDirectory(const QString& archivePath,
+                      const std::function<bool(const char* header, const QByteArray& name)>& each);
+
+// A member's name as an archive stores it, as the import's scan meets it once unpacked: folder
+// levels separated by "/", bytes that are not valid UTF-8 read as CP850, "\" taken as a folder
+// level, empty levels, "." and ".." left out (see NormaliseUnpacked).
+QString UnpackedName(const QByteArray& stored);
+
 // The archive's member files (its folders left out) as the import's scan names them once
 // unpacked: folder levels separated by "/", a name that is not valid UTF-8 read as CP850, and
 // "\" in a name taken as a folder level (see NormaliseUnpacked). A ZIP's central directory is
