@@ -42,14 +42,21 @@
 // The window reads as the program does: large reads run on its second connection while the
 // window goes on painting. While each step runs, a timer of 2 ms records the longest time the
 // window's event loop did not run (the longest stall), and a thread types into the window's
-// own search box, which has the focus, a letter and its Backspace every 5 ms, and the box notes
-// the longest time a key waited from its arrival until the box showed it (typing held): a key
-// that arrives while the window is busy waits, which the timer does not see. Both run from the
-// start of the step until its list painted and every key typed showed. The step's own time ends
-// with the update of the screen in which its list painted (unless the window read on after it):
-// the keys the loop handles after it in the same turn are the watch's, not the step's. Every
-// step runs once before the runs are timed, the window alone; the peak resident memory is taken
-// then, before the reference opens the catalogue (its engine takes page caches of its own).
+// own search box, which has the focus, the key End every 5 ms, and the box notes the longest
+// time a key waited from its arrival until the box showed it (typing held): a key that arrives
+// while the window is busy waits, which the timer does not see. End changes no text, so that
+// the probe cannot change what a step reads, however the window takes its events (the
+// benchmark makes it try before the timed runs, see TypingWatch). Both run from the start of
+// the step until its list painted and every key typed showed. The step's own time ends with
+// the update of the screen in which its list painted (unless the window read on after it): the
+// keys the loop handles after it in the same turn are the watch's, not the step's. Every run of
+// a step must read what its run two before read, or the benchmark ends with an error. Every
+// step runs once before the runs are timed, the window alone. The peak resident memory is the
+// window's over that run and every timed run: the process's peak during each of the window's
+// steps, less what the reference's copy of the engine holds resident (its page caches); heap
+// the reference freed and the allocator kept counts as the window's, so that it is, if
+// anything, high.
+// Last, each step's first run after an opening, as the user meets it (see firstRuns).
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
@@ -57,6 +64,8 @@
 // that holds a step under 5 ms):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
+//   figure <step>_first_run <seconds>    figure <step>_first_run_reference <seconds>
+//   ratio <step>_first_run <window / reference>    (medians of three first runs)
 //   figure peak_resident_mb <MB>
 // Last, the first opening of an older catalogue (see olderOpening), and five starts of the
 // program in a process of its own on the catalogue, until its list painted, with the longest
@@ -88,6 +97,7 @@
 #include "platform/db/enginecache.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/systimer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,13 +112,13 @@
 #include <QPainter>
 #include <qdrawutil.h>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
-#include <sys/resource.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -377,13 +387,25 @@ QVariant plain(const Variant& v, bool declaredText)
 }
 
 // The longest time a key typed into the window's own search box waited until it showed there:
-// a thread hands the window system, for the window, a letter and its Backspace every few
-// milliseconds, as a user types into the box that has the focus, and the box notes for each
-// key the time from its arrival until the box painted after taking it. A key held back during
-// a read would wait with it; so does a key that arrives while the window is busy. The
-// Backspace takes the letter back: the step's search is the one it makes.
+// a thread hands the window system, for the window, a key every few milliseconds, as a user
+// types into the box that has the focus, and the box notes for each key the time from its
+// arrival until the box painted after taking it. A key held back during a read would wait
+// with it; so does a key that arrives while the window is busy.
+// The key is End: the box takes it and draws its caret anew at once, as it does for a letter,
+// but it changes no text. Its press and its release reach the window as two events, which a
+// loaded machine may hand over in different turns of the event loop; whichever of them the
+// window takes alone, the box holds the step's text, no search starts and no read changes
+// (ProbeChangesNothing makes it try). Should the box lose the focus during a step, the keys
+// would not show there, and the run ends with an error rather than with a figure.
 class TypingWatch : public QObject {
 public:
+    struct ProbeEvent {
+        QEvent::Type type;
+        int key;
+        const char* text;
+    };
+    static constexpr std::array<ProbeEvent, 2> kProbe{{{QEvent::KeyPress, Qt::Key_End, ""}, {QEvent::KeyRelease, Qt::Key_End, ""}}};
+
     TypingWatch()
     {
         // The keyboard device is made at its first use, as a child of the application: here,
@@ -416,16 +438,11 @@ public:
         running_ = true;
         thread_ = std::thread([this] {
             while (running_) {
-                // The letter and its Backspace arrive together: a search the pause after
-                // typing starts never finds the letter in the box.
-                const ulong at = ulong(clock_.elapsed());
-                for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Backspace, QString()}}) {
+                send(ulong(clock_.elapsed()), [](QWindow* w, ulong at, QEvent::Type type, int key, const QString& text) {
                     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                        window_, at, QEvent::KeyPress, key, Qt::NoModifier, text);
-                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                        window_, at, QEvent::KeyRelease, key, Qt::NoModifier, text);
-                }
-                sent_ += 2;
+                        w, at, type, key, Qt::NoModifier, text);
+                });
+                ++sent_;
                 std::this_thread::sleep_for(std::chrono::milliseconds(kEveryMs));
             }
         });
@@ -443,6 +460,41 @@ public:
         }
         return longest_;
     }
+    // The probe's events handed over one at a time, each handled alone before the next comes,
+    // as a loaded machine may split them, into the box holding each of `texts`: empty when the
+    // box kept its text and started no search after every one of them, and showed each key;
+    // else what went wrong.
+    QString ProbeChangesNothing(const QStringList& texts)
+    {
+        prepare();
+        int changes = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(box_, &QComboBox::editTextChanged, box_, [&changes] { ++changes; });
+        const auto disconnect = qScopeGuard([counting] { QObject::disconnect(counting); });
+        QString failure;
+        for (const QString& text : texts) {
+            box_->setEditText(text);
+            settleEvents();
+            changes = 0;
+            shown_ = 0;
+            waiting_.clear();
+            send(ulong(clock_.elapsed()), [&](QWindow* w, ulong at, QEvent::Type type, int key, const QString& keyText) {
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    w, at, type, key, Qt::NoModifier, keyText);
+                settleEvents();
+                if (failure.isEmpty() && (box_->currentText() != text || changes != 0))
+                    failure = QStringLiteral("the probe's %1 alone changed the search box from \"%2\" to \"%3\"")
+                                  .arg(type == QEvent::KeyPress ? QStringLiteral("key press") : QStringLiteral("key release"),
+                                       text, box_->currentText());
+            });
+            if (failure.isEmpty() && shown_ != 1)
+                failure = QStringLiteral("the probe's key did not show in the search box holding \"%1\"").arg(text);
+            if (!failure.isEmpty()) break;
+        }
+        box_->setEditText(QString());
+        settleEvents();
+        return failure;
+    }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
@@ -450,7 +502,7 @@ protected:
         // A key the box takes now (not one a wait holds back) shows with the box's next paint.
         if (e->type() == QEvent::KeyPress && receiver == box_) {
             const auto* key = static_cast<QKeyEvent*>(e);
-            if (key->key() == Qt::Key_X || key->key() == Qt::Key_Backspace) waiting_.push_back(qint64(key->timestamp()));
+            if (key->key() == kProbe[0].key) waiting_.push_back(qint64(key->timestamp()));
         } else if (e->type() == QEvent::Paint && receiver == box_->lineEdit() && !waiting_.empty()) {
             const qint64 now = clock_.elapsed();
             for (const qint64 at : waiting_) longest_ = std::max(longest_, double(now - at) / 1000.0);
@@ -462,6 +514,15 @@ protected:
 
 private:
     static constexpr int kEveryMs = 5;
+    // Hands the probe's events, stamped `at`, to `deliver` in order.
+    template <typename Deliver> void send(ulong at, const Deliver& deliver)
+    {
+        for (const ProbeEvent& e : kProbe) deliver(window_, at, e.type, e.key, QString::fromLatin1(e.text));
+    }
+    static void settleEvents()
+    {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
     void stopThread()
     {
         running_ = false;
@@ -493,6 +554,8 @@ class Bench {
     // and the next.
     static constexpr double kTinyStep = 0.005;
     static constexpr int kRunsOfTinySteps = 61;
+    // First runs after an opening: each costs an opening besides.
+    static constexpr int kFirstRuns = 3;
 
 public:
     Bench(const QString& catalogue, const QString& empty, RawReference& raw, int runs)
@@ -545,10 +608,15 @@ public:
         const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
         if (pages) paging(true);
-        peak_ = peakResidentMb();
+        // The typing probe cannot change what a step reads: made to try, in the box empty and
+        // holding a search, with its events split as a loaded machine may split them.
+        if (const QString failure = typing_.ProbeChangesNothing({QString(), QStringLiteral("dash")}); !failure.isEmpty())
+            fail(failure.toStdString());
+        window_->searchPane()->moTimer()->setEnabled(false);
         if (!raw_.open(catalogue_, kProgramKey)) fail("the reference cannot open the catalogue");
         for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
+        firstRuns(groups);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
         std::printf("figure peak_resident_mb %.0f\n", peak_);
     }
@@ -606,6 +674,10 @@ private:
         bool opens = false;                        // the step opens the catalogue
         std::function<void()> check;               // after the first run: did the step do its work?
         bool scans = false;                        // it narrows the file list: a plain table scan is a second reference
+        // What the step's first run after an opening starts from, set up untimed after the
+        // step's `prepare` (a tree node's view, the view the view before it leaves); none: the
+        // list the opening showed.
+        std::function<void()> firstFrom = nullptr;
     };
     // Steps taken one after the other in each run (the views each start from the one before).
     struct Group {
@@ -636,6 +708,10 @@ private:
     Timing timeStep(PaintWatch& watch, const std::function<void()>& step)
     {
         typing_.prepare();
+        // The window's memory at its peak during the step: the process's, but for what the
+        // reference's copy of the engine holds resident meanwhile (its page caches).
+        const qint64 reference = RawReference::engineResidentBytes();
+        resetResidentPeak();
         const int mark = watch.paints;
         typing_.start();
         stalls_.start();
@@ -654,7 +730,9 @@ private:
         const double seconds = double(ended) / 1e9;
         settle();
         const double stall = stalls_.stop();
-        return {seconds, stall, typing_.stop()};
+        const double typing = typing_.stop();
+        peak_ = std::max(peak_, double(residentPeakBytes() - reference) / (1024.0 * 1024.0));
+        return {seconds, stall, typing};
     }
 
     [[noreturn]] static void failed(RawReference& raw, const QString& sql)
@@ -691,17 +769,18 @@ private:
     // then, timed, the catalogue opened when the step opens it, the step's queries read as
     // the window reads them (keys first where it does), and the first screen of the largest
     // result read by key and painted.
+    // `on`: the reference's connection (the one kept open unless told).
     double referenceOnce(const std::vector<Query>& before, const std::vector<Query>& queries, const Surface& surface,
-                         bool opens, std::vector<int>* rowCounts = nullptr)
+                         bool opens, std::vector<int>* rowCounts = nullptr, RawReference* on = nullptr)
     {
+        RawReference* raw = on ? on : &raw_;
         for (const Query& q : before) {
             RawResult result;
-            if (!raw_.read(q.sql, q.parameters, kKeyedRowsDefault, result)) failed(raw_, q.sql);
+            if (!raw->read(q.sql, q.parameters, kKeyedRowsDefault, result)) failed(*raw, q.sql);
         }
         QElapsedTimer t;
         t.start();
         std::unique_ptr<RawReference> opened;
-        RawReference* raw = &raw_;
         if (opens) {
             opened = std::make_unique<RawReference>();
             if (!opened->open(catalogue_, kProgramKey)) failed(*opened, catalogue_);
@@ -795,6 +874,7 @@ private:
         struct Seen {
             std::vector<Query> queries;
             Surface surface;
+            bool set = false;
         };
         std::vector<std::array<Seen, 2>> seen(g.steps.size());
         for (int i = 0; i < runs; ++i)
@@ -813,13 +893,14 @@ private:
                 }
                 gQueries.clear();
                 timings[s].push_back(timeStep(*step.watch, [&] { step.act(i); }));
-                if (referenceFirst) {
-                    // The reference did the work this run of the window did, or its figure is void.
-                    if (gQueries != last.queries)
-                        fail(step.name + ": the window read otherwise than in its run before the last");
-                    continue;
-                }
-                last = {gQueries, surfaceOf(step.grid())};
+                // Every run reads what the run two before read, or its figure is void: a
+                // reference that went first did the work of that run, and a window that went
+                // first set the work of the references after it. The first run of each kind
+                // is compared with the runs two after it.
+                if (last.set && gQueries != last.queries)
+                    fail(step.name + ": the window read otherwise than in its run before the last");
+                if (referenceFirst) continue;
+                last = {gQueries, surfaceOf(step.grid()), true};
                 std::vector<int> rowCounts;
                 references[s].push_back(referenceOnce(before, last.queries, last.surface, step.opens, &rowCounts));
                 if (step.scans) scans[s].push_back(scanReference(last.queries, last.surface));
@@ -841,6 +922,50 @@ private:
             std::printf("figure %s_typing_held %.6f\n", name, medianOf(timings[s], &Timing::typing));
         }
         std::fflush(stdout);
+    }
+
+    // Each step's first run after an opening of the catalogue, as a user meets it once the
+    // window showed the catalogue: the catalogue opened afresh (its engine's page caches and its
+    // reading connection new, its check starting beside the window), its list read and painted,
+    // what the step starts from set up, then the step, timed. The reference's first run is made
+    // likewise on a connection of its own opened afresh, which reads what the window read from
+    // its opening until the step, untimed. Medians of kFirstRuns, each after an opening:
+    //   figure <step>_first_run <seconds>    figure <step>_first_run_reference <seconds>
+    //   ratio <step>_first_run <window / reference>
+    void firstRuns(const std::vector<Group>& groups)
+    {
+        for (size_t g = 1; g < groups.size(); ++g) {
+            for (const Step& step : groups[g].steps) {
+                std::vector<double> window, reference;
+                for (int run = 0; run < kFirstRuns; ++run) {
+                    // The window set up as the step starts from it, so that the opening shows
+                    // the list the step starts from.
+                    if (groups[g].after) groups[g].after();
+                    step.prepare(0);
+                    window_->OpenDatabaseFile(empty_);
+                    settle();
+                    gQueries.clear();
+                    const int mark = files_.paints;
+                    QElapsedTimer opening;
+                    opening.start();
+                    window_->OpenDatabaseFile(catalogue_);
+                    while (files_.paints == mark && opening.elapsed() < 10000) QApplication::processEvents();
+                    if (files_.paints == mark) fail(step.name + ": the opening before its first run painted no list");
+                    settle();
+                    if (step.firstFrom) step.firstFrom();
+                    settle();
+                    const std::vector<Query> before = gQueries;
+                    gQueries.clear();
+                    window.push_back(timeStep(*step.watch, [&] { step.act(0); }).seconds);
+                    const std::vector<Query> queries = gQueries;
+                    RawReference fresh;
+                    if (!fresh.open(catalogue_, kProgramKey)) failed(fresh, catalogue_);
+                    reference.push_back(referenceOnce(before, queries, surfaceOf(step.grid()), false, nullptr, &fresh));
+                }
+                report((step.name + "_first_run").c_str(), median(window), median(reference));
+            }
+            if (groups[g].after) groups[g].after();
+        }
     }
 
     vantile::ListView* filesGrid() const { return window_->lstMainFiles()->grid(); }
@@ -888,10 +1013,18 @@ private:
     std::vector<Step> viewSteps()
     {
         std::vector<Step> steps;
+        // A first run starts from the view shown before, as the runs do.
+        int shownBefore = kViewFiles;
+        const auto from = [this](int mode) -> std::function<void()> {
+            if (mode == kViewFiles) return nullptr;
+            return [this, mode] { window_->BuildView(mode); };
+        };
         auto view = [&](const char* name, int mode) {
             const bool files = mode == kViewFiles || mode == kViewNewFiles;
             steps.push_back({name, files ? &files_ : &drill_, nothing, [this, mode](int) { window_->BuildView(mode); },
                              [this, files] { return files ? filesGrid() : drillGrid(); }, false, nullptr});
+            steps.back().firstFrom = from(shownBefore);
+            shownBefore = mode;
         };
         auto firstNode = [&](const char* name) {
             steps.push_back({name, &drill_, nothing, [this](int) { press(treeTarget(), Qt::Key_Down); },
@@ -899,6 +1032,7 @@ private:
                                  const auto item = window_->treeMain()->SelectedItem();
                                  if (!item || item->Level != 2) fail(std::string(name) + ": no first node opened");
                              }});
+            steps.back().firstFrom = from(shownBefore);
         };
         view("view_new_files", kViewNewFiles);
         view("view_categories", kViewCategories);
@@ -1049,11 +1183,20 @@ private:
         QApplication::sendEvent(target, &up);
     }
 
-    static double peakResidentMb()
+    // The process's peak resident size starts anew from its present size.
+    static void resetResidentPeak()
     {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_maxrss) / 1024.0;
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) fail("cannot reset the peak resident size");
+    }
+    // The process's peak resident size since the last reset (or its start), in bytes.
+    static qint64 residentPeakBytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        fail("cannot read the peak resident size");
     }
 
     static double seconds(const std::function<void()>& body)

@@ -2,7 +2,10 @@
 
 #include "engine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
+#include <unistd.h>
 #include <sys/mman.h>
 
 namespace tv {
@@ -14,6 +17,7 @@ constexpr int kCataloguePageBytes = 1024;
 constexpr qint64 kBlockBytes = qint64(kReadCacheKiB + kWindowCacheKiB + kCheckCacheKiB) * 1024;
 
 std::atomic<bool> decided{false};
+std::atomic<void*> reserved{nullptr};
 
 } // namespace
 
@@ -31,6 +35,18 @@ void ReserveEngineCache(qint64 firstFileBytes)
     // Pages of another size, and pages beyond the block, come from the heap as before.
     if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block, slot, int(kBlockBytes / slot)) != SQLITE_OK)
         munmap(block, size_t(kBlockBytes));
+    else
+        reserved = block;
+}
+
+qint64 EngineCacheResidentBytes()
+{
+    void* block = reserved;
+    if (!block) return 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((kBlockBytes + page - 1) / page));
+    if (mincore(block, size_t(kBlockBytes), resident.data()) != 0) return 0;
+    return qint64(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) * page;
 }
 
 void StartEngine(qint64 firstFileBytes)
