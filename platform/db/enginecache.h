@@ -6,7 +6,13 @@ namespace tv {
 
 // Page caches of the connections, in KiB: the reading connection keeps a view's whole list
 // of a large catalogue decrypted; the window's answers the small reads; a check reads past.
-inline constexpr int kReadCacheKiB = 65536;
+// The list of a million files reads its keys from a name index of about 62,500 pages of 1 KiB;
+// 64 MiB held some 52,000 of them (with the engine's own part of each page), so that each
+// reading of the list pushed out its own first pages before it read them again: a search by
+// name, the list after a search, the sort by name read and decrypted every page anew (the
+// first search by name after an opening took 0.63-0.97 s, and 0.20-0.41 s with the index
+// kept, at a load of about 25 on 8 cores). 96 MiB keep that index and room beside it.
+inline constexpr int kReadCacheKiB = 98304;
 inline constexpr int kWindowCacheKiB = 16384;
 inline constexpr int kCheckCacheKiB = 2048;
 // The statement that gives a connection a page cache of `kib` KiB.
