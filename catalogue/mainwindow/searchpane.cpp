@@ -18,6 +18,8 @@ SearchPane::SearchPane(QWidget* parent) : QWidget(parent), timer_(std::make_uniq
 {
     setObjectName(QStringLiteral("lvSearch"));
     timer_->setInterval(kPauseMs);
+    // The search changes the list: it waits while the user is asked something about it.
+    timer_->setOwner(this);
     timer_->Timer.connect([this] { SearchRequested.raise(); });
 
     auto* layout = new QGridLayout(this);

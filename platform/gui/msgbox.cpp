@@ -1,6 +1,7 @@
 #include "msgbox.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace tv {
 
@@ -10,13 +11,18 @@ MsgBoxHook& hookRef()
     static MsgBoxHook hook;
     return hook;
 }
+int openBoxes = 0;
 } // namespace
+
+bool MsgBoxOpen() { return openBoxes > 0; }
 
 void SetMsgBoxHook(MsgBoxHook hook) { hookRef() = std::move(hook); }
 
 int MsgBox(const QString& prompt, int style, const QString& title, QWidget* owner)
 {
     const QString caption = title.isEmpty() ? QStringLiteral("Tovarin") : title;
+    ++openBoxes;
+    const auto closed = qScopeGuard([] { --openBoxes; });
     if (hookRef())
         return hookRef()(prompt, style, caption);
 

@@ -30,6 +30,10 @@ enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIg
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
            QWidget* owner = nullptr);
 
+// True while a message box is open, also one that the hook answers: the user is asked
+// something, and what the box is about must not change behind it (see SysTimer).
+bool MsgBoxOpen();
+
 // Tests (and a headless run) answer message boxes through this hook instead of showing
 // them. The hook gets prompt, style and the resolved title and returns the button.
 using MsgBoxHook = std::function<int(const QString& prompt, int style, const QString& title)>;

@@ -1,7 +1,9 @@
 #include "systimer.h"
 
 #include "eventwait.h"
+#include "msgbox.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -23,6 +25,27 @@ bool isLive(SysTimer* t)
 {
     const auto& v = liveTimers();
     return std::find(v.begin(), v.end(), t) != v.end();
+}
+
+// Whether `window` lies in `modal`: is it, or a window opened from it.
+bool LiesIn(const QWidget* window, const QWidget* modal)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == modal) return true;
+    return false;
+}
+
+// Whether a modal window stands in front of `control`. One modal to its own window blocks only
+// the windows it was opened from.
+bool BehindModal(const QWidget* control)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    const QWidget* window = control->window();
+    if (LiesIn(window, modal)) return false;
+    if (modal->windowModality() == Qt::WindowModal)
+        return modal->parentWidget() && LiesIn(modal->parentWidget()->window(), window);
+    return true;
 }
 } // namespace
 
@@ -63,7 +86,7 @@ void SysTimer::start()
         // A tick that comes while the program waits for work of another thread is left to the
         // next: its handler would run in the middle of the command that waits.
         QObject::connect(timer_, &QTimer::timeout, [this] {
-            if (!InEventWait()) fire();
+            if (!InEventWait()) tick();
         });
     }
     timer_->start(interval_);
@@ -76,6 +99,13 @@ void SysTimer::fire()
     Timer.raise();
 }
 
+bool SysTimer::Held() const { return owner_ && (MsgBoxOpen() || BehindModal(owner_)); }
+
+void SysTimer::tick()
+{
+    if (!Held()) fire();
+}
+
 void SysTimer::SetManualMode(bool on) { manual() = on; }
 bool SysTimer::ManualMode() { return manual(); }
 
@@ -84,7 +114,7 @@ int SysTimer::TickAll()
     const std::vector<SysTimer*> now = liveTimers();
     std::vector<SysTimer*> enabled;
     for (SysTimer* t : now)
-        if (t->enabled_) enabled.push_back(t);
+        if (t->enabled_ && !t->Held()) enabled.push_back(t);
     int n = 0;
     for (SysTimer* t : enabled) {
         if (!isLive(t) || !t->enabled_) continue;   // released or stopped by an earlier tick

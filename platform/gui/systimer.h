@@ -4,11 +4,18 @@
 // stopped; enabling (also again) starts a fresh interval. A handler may disable or release
 // the timer that called it.
 //
+// A timer may work for a control (setOwner): its ticks then wait while the user is asked
+// something in front of that control, a message box or a modal window the control does not lie
+// in, so that nothing the timer does changes what the question is about. The next tick after
+// the answer runs. A timer without an owner ticks on.
+//
 // Tests run timers by hand: in manual mode no real timer starts, and TickAll raises Timer
 // once on every enabled timer.
 
 #include "platform/component/event.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 class QTimer;
@@ -28,6 +35,11 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool on);
 
+    // The control the timer works for (see above); it may go before the timer.
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    // True while the user is asked something in front of the owner: a tick now waits.
+    bool Held() const;
+
     tv::Event<> Timer;
 
     // Raises Timer as if the interval had passed (nothing when disabled).
@@ -35,15 +47,18 @@ public:
 
     static void SetManualMode(bool on);
     static bool ManualMode();
-    // Raises Timer once on each timer enabled at the call; returns how many ticked.
+    // Raises Timer once on each timer enabled at the call and not held; returns how many ticked.
     static int TickAll();
 
 private:
     void start();
+    // The interval passed: Timer is raised unless a wait or a question holds it.
+    void tick();
 
     int interval_ = 0;
     bool enabled_ = false;
     QTimer* timer_ = nullptr;   // freed later: the timer may die inside its own tick
+    QPointer<QWidget> owner_;
 };
 
 } // namespace tv

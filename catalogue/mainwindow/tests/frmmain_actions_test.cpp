@@ -224,6 +224,81 @@ TEST_F(MainWindowActions, DeleteSeveralFiles)
     EXPECT_EQ(ids(QStringLiteral("SELECT MainFiles_ID FROM History ORDER BY ID")), (std::vector<int>{1, 1, 2}));
 }
 
+// The user types into "Datei", then, before the typing pause ends, clicks a row and presses Entf:
+// the question about that row stands in front of the list, and the pause passing meanwhile
+// changes nothing behind it (the list and its chosen row stay as the question found them). "Ja"
+// deletes the row the user saw chosen and "Nein" nothing; the search runs once the question is
+// answered. A window opened on the chosen rows (Strg+D on two rows) holds the search the same way.
+TEST_F(MainWindowActions, TheListStaysAsItIsWhileTheUserIsAskedAboutIt)
+{
+    QApplication::setActiveWindow(window.get());
+    QLineEdit* box = window->searchPane()->cboSearch(1)->lineEdit();
+    const QPoint boxPoint = box->mapTo(window.get(), box->rect().center());
+    const auto fileAt = [this](int row) { return files()->FieldValue(Variant(QStringLiteral("Datei")), row).text(); };
+    // Typed, then a row clicked (and a second one with Ctrl) before the pause ends.
+    const auto typeThenChoose = [&](std::vector<int> rows) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, boxPoint);
+        typeInto(window->windowHandle(), QStringLiteral("pic"));
+        ASSERT_EQ(box->text(), QStringLiteral("pic"));
+        ASSERT_TRUE(window->searchPane()->moTimer()->Enabled());
+        for (size_t i = 0; i < rows.size(); ++i)
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
+                              RowPoint(files()->grid(), window.get(), rows[i]));
+    };
+    const auto searchAgain = [&] {
+        EXPECT_EQ(SysTimer::TickAll(), 1);
+        ASSERT_EQ(files()->ItemCount(), 1);
+        EXPECT_EQ(fileAt(0), QStringLiteral("PIC.GIF"));
+        type(1, QString());
+        SysTimer::TickAll();
+    };
+
+    for (const int reply : {int(vbNo), int(vbYes)}) {
+        SCOPED_TRACE(reply);
+        typeThenChoose({0});
+        ASSERT_EQ(fileAt(files()->SelectedIndex()), QStringLiteral("BOULDER.ATR"));
+        int asked = 0, rowsBehind = -1;
+        QString chosenBehind;
+        SetMsgBoxHook([&](const QString&, int, const QString&) {
+            ++asked;
+            // The pause ends while the question is open.
+            SysTimer::TickAll();
+            rowsBehind = files()->ItemCount();
+            chosenBehind = fileAt(files()->SelectedIndex());
+            return reply;
+        });
+        QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+        SetMsgBoxHook(nullptr);
+        ASSERT_EQ(asked, 1);
+        EXPECT_EQ(rowsBehind, 5);
+        EXPECT_EQ(chosenBehind, QStringLiteral("BOULDER.ATR"));
+        EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM MainFiles ORDER BY ID")),
+                  reply == vbYes ? (std::vector<int>{2, 3, 4, 5}) : (std::vector<int>{1, 2, 3, 4, 5}));
+        searchAgain();
+    }
+
+    // The rows now: INNER.ATR, TAPE.CAS, PIC.GIF, IT'S.XEX.
+    typeThenChoose({0, 3});
+    int rowsBehind = -1;
+    bool answered = false;
+    QTimer details;
+    details.setInterval(10);
+    QObject::connect(&details, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (answered || !modal || modal->objectName() != QLatin1String("frmCategory")) return;
+        answered = true;
+        SysTimer::TickAll();
+        rowsBehind = files()->ItemCount();
+        QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+    });
+    details.start();
+    QTest::keyClick(window->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+    details.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(rowsBehind, 4);
+    searchAgain();
+}
+
 // A delete that fails part-way says so and the list shows what the catalogue still holds.
 TEST_F(MainWindowActions, FailedDeleteReportsAndReReads)
 {
