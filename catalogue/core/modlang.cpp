@@ -269,7 +269,14 @@ QString Translate(const QString& text, const QString& parameter)
         LangState& s = state();
         if (s.current) {
             const SectionPtr common = commonSection();
-            if (const QString* cached = s.current->find(p.key)) {
+            // A caption with its access key may have a translation of its own, which places the
+            // access key where the plain text's translation would clash in its menu.
+            const QString withKey = QLatin1Char('&') + p.key;
+            const QString* own = nullptr;
+            if (p.accessKey && !collecting() && !(own = s.current->find(withKey)) && common) own = common->find(withKey);
+            if (own) {
+                result = *own;
+            } else if (const QString* cached = s.current->find(p.key)) {
                 result = *cached;
             } else if (!collecting()) {
                 if (const QString* found = common ? common->find(p.key) : nullptr) result = *found;
@@ -291,6 +298,9 @@ QString TranslateBack(const QString& text, bool reverse)
     p.accessKey = p.key.contains(QLatin1Char('&'));
     QString result = p.key;
     if (const SectionPtr& current = state().current) {
+        // A translation as it stands, access key included, before one that differs in it.
+        for (const auto& [key, value] : current->entries())
+            if (value.compare(p.key, Qt::CaseInsensitive) == 0) return finish(key, p);
         const QString wanted = withoutAccessKey(p.key);
         for (const auto& [key, value] : current->entries())
             if (withoutAccessKey(value).compare(wanted, Qt::CaseInsensitive) == 0) {

@@ -72,7 +72,7 @@ void frmMain::BuildMenus()
     edit->addSeparator();
     catalogueCommands_ << AddCommand(edit, "mnuFilter", text("&Filter"), QKeySequence(tr("Ctrl+F")),
                                      [this] { mnuFilter_Click(); });
-    AddCommand(edit, "mnuFind", text("&Suchen"), none, [this] {
+    AddCommand(edit, "mnuFind", text("S&uchen"), none, [this] {
         if (FilesListShown()) lstMainFiles_->FindDialog(false, true);
         else lstMain_->FindDialog();
     });
@@ -126,7 +126,7 @@ void frmMain::BuildMenus()
     catalogueCommands_ << AddCommand(extras, "mnuCheckFiles", text("&Datenbank überprüfen"), none,
                                      [this] { mnuCheckFiles_Click(); });
     // Only a check mark: the shutdown reads it.
-    mnuCompactDB_ = AddCommand(extras, "mnuCompactDB", text("&Datenbank beim Beenden komprimieren"), none, [] {});
+    mnuCompactDB_ = AddCommand(extras, "mnuCompactDB", text("Datenbank beim Beenden &komprimieren"), none, [] {});
     mnuCompactDB_->setCheckable(true);
     catalogueCommands_ << mnuCompactDB_;
     extras->addSeparator();

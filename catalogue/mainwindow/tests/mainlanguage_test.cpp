@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
@@ -145,6 +146,59 @@ TEST_F(MainWindowLanguage, EachMenuOpensWithItsOwnAltKey)
             QTest::keyClick(window->windowHandle(), key[0].key(), key[0].keyboardModifiers());
             EXPECT_TRUE(top->menu()->isVisible());
             top->menu()->hide();
+        }
+        window->close();
+    }
+}
+
+// No two items of one menu share an access letter, in either language (also after a switch
+// back to German): the letter would only move between them and run neither. Every menu the
+// window holds is walked, submenus and drop-downs included. Alt with the Extras menu's letter,
+// then the compaction item's letter, ticks that item.
+TEST_F(MainWindowLanguage, EachMenuItemHasAnAccessLetterOfItsOwn)
+{
+    const auto sharedLetters = [](const frmMain& window) {
+        QStringList shared;
+        for (const QMenu* menu : window.findChildren<QMenu*>()) {
+            QMap<int, QStringList> byLetter;
+            for (const QAction* item : menu->actions())
+                if (const QKeySequence key = QKeySequence::mnemonic(item->text()); !key.isEmpty())
+                    byLetter[key[0].key()] << item->text();
+            for (const QStringList& items : std::as_const(byLetter))
+                if (items.size() > 1) shared << menu->title() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
+        }
+        return shared.join(QLatin1Char('|')).toStdString();
+    };
+    const auto compactByKeys = [](frmMain& window) {
+        QAction* extras = window.findChild<QMenu*>(QStringLiteral("mnuExtras"))->menuAction();
+        QAction* compact = window.findChild<QAction*>(QStringLiteral("mnuCompactDB"));
+        const QKeySequence menuKey = QKeySequence::mnemonic(extras->text());
+        const QKeySequence itemKey = QKeySequence::mnemonic(compact->text());
+        ASSERT_FALSE(menuKey.isEmpty() || itemKey.isEmpty()) << compact->text().toStdString();
+        ASSERT_TRUE(compact->isEnabled());
+        QApplication::setActiveWindow(&window);
+        window.lstMainFiles()->setFocus();
+        QTest::keyClick(window.windowHandle(), menuKey[0].key(), menuKey[0].keyboardModifiers());
+        ASSERT_TRUE(extras->menu()->isVisible());
+        QTest::keyClick(extras->menu()->windowHandle(), itemKey[0].key());
+        EXPECT_TRUE(compact->isChecked()) << compact->text().toStdString();
+        EXPECT_FALSE(extras->menu()->isVisible());
+        // Not compacted at the close.
+        compact->setChecked(false);
+    };
+    for (const QString& file : {QString(), QStringLiteral("English.lng")}) {
+        SCOPED_TRACE(file.toStdString());
+        CloseDB();
+        const auto window = openWindow(file);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(sharedLetters(*window), std::string());
+        compactByKeys(*window);
+        if (!file.isEmpty()) {
+            SCOPED_TRACE("back to German");
+            window->languageMenu()->actions()[0]->trigger();
+            EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("mnuFind"))->text(), QStringLiteral("S&uchen"));
+            EXPECT_EQ(sharedLetters(*window), std::string());
+            compactByKeys(*window);
         }
         window->close();
     }
