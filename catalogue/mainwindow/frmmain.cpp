@@ -38,6 +38,7 @@
 #include <QToolBar>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScreen>
 
 namespace tv {
@@ -405,14 +406,40 @@ void frmMain::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { FirstActivate(); });
 }
 
+namespace {
+
+// The window as it looked, laid over the whole of it while its panes may not draw (they no
+// longer read the catalogue): whatever part of the window the screen asks for again, where a
+// closed menu lay or a window was moved, is drawn from the picture. Lives while the catalogue is
+// compacted.
+class WindowPicture : public QWidget {
+public:
+    explicit WindowPicture(QWidget* window) : QWidget(window), picture_(window->grab())
+    {
+        setObjectName(QStringLiteral("WindowPicture"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(window->rect());
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
+
+} // namespace
+
 // Puts the tree back to its root, closes the catalogue and compacts it when asked to. Every
 // step is tried; none stops the close.
 void frmMain::QueryUnload()
 {
     const bool compact = mnuCompactDB_->isChecked() && !gtDBPath.isEmpty();
-    // The menu that chose "Beenden" has closed: the window is drawn again where it lay, before
-    // the compaction holds the window still.
-    if (compact) repaint();
+    // Taken while the panes still show the catalogue.
+    std::unique_ptr<WindowPicture> picture;
+    if (compact) picture = std::make_unique<WindowPicture>(this);
     if (!gtDBPath.isEmpty() && treeMain_->levels()->Count() > 0) {
         if (const auto item = treeMain_->SelectedItem(); item && item->Level != 1) {
             lstMain_->setAutoRefresh(false);
@@ -425,9 +452,16 @@ void frmMain::QueryUnload()
     lstMainFiles_->setDataBase(nullptr);
     CloseDB();
     if (compact) {
-        setUpdatesEnabled(false);
+        centralWidget()->setUpdatesEnabled(false);
+        // The menu that chose "Beenden" has only just been taken off the screen: the screen
+        // asks for the part of the window it lay over, which is drawn before the compaction
+        // holds the program still. Input meanwhile is taken as in a wait.
+        {
+            const InputAsInWait busy;
+            QGuiApplication::sync();
+        }
         RunProcess(frmProcess::actCompact, QString());
-        setUpdatesEnabled(true);
+        centralWidget()->setUpdatesEnabled(true);
     }
 }
 

@@ -13,6 +13,10 @@
 #include "platform/gui/statuspanel.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <atomic>
 #include <QTest>
@@ -558,6 +562,80 @@ TEST_F(MainWindowView, TheWindowIsDrawnAgainBeforeTheCompaction)
     window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
     EXPECT_GT(watch.paintsBeforeJob, 0);
     EXPECT_FALSE(goDB);
+}
+
+// "Beenden" chosen by mouse from the "Datei" menu with compaction ticked. A window system takes
+// the menu off the screen after the program has moved on, and then asks the window to draw the
+// part the menu lay over: here that comes as the next event after the menu hid, with the part
+// painted over in magenta as a screen that lost it. The window draws it again (from what it
+// showed) before the compaction runs, and still when the compaction's window says it is done.
+TEST_F(MainWindowView, TheWindowDrawsWhereTheClosedMenuLayDuringTheCompaction)
+{
+    const auto window = openWindow();
+    window->setCompactOnClose(true);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QAction* fileMenu = window->menuBar()->actions().first();
+    QMenu* menu = fileMenu->menu();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      window->menuBar()->mapTo(window.get(), window->menuBar()->actionGeometry(fileMenu).center()));
+    ASSERT_TRUE(menu->isVisible());
+    const QRect lay = QRect(window->mapFromGlobal(menu->pos()), menu->size()) & window->rect();
+    ASSERT_FALSE(lay.isEmpty());
+    const auto magentaShown = [&] {
+        const QImage shown =
+            window->screen()->grabWindow(window->winId(), lay.x(), lay.y(), lay.width(), lay.height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) count += shown.pixel(x, y) == QColor(Qt::magenta).rgb();
+        return count;
+    };
+    struct Screen : QObject {
+        QWidget* main = nullptr;
+        QRect lay;
+        bool lost = false;
+        std::function<int()> magenta;
+        int magentaAtJob = -1;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide && qobject_cast<QMenu*>(o) && !lost) {
+                lost = true;
+                QTimer::singleShot(0, main, [this] {
+                    QBackingStore* store = main->backingStore();
+                    store->beginPaint(lay);
+                    QPainter(store->paintDevice()).fillRect(lay, Qt::magenta);
+                    store->endPaint();
+                    main->update(lay);
+                });
+            }
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmProcess")) magentaAtJob = magenta();
+            return false;
+        }
+    } screen;
+    screen.main = window.get();
+    screen.lay = lay;
+    screen.magenta = magentaShown;
+    qApp->installEventFilter(&screen);
+    const auto removed = qScopeGuard([&] { qApp->removeEventFilter(&screen); });
+    int magentaWhenDone = -1;
+    QTimer done;
+    done.setInterval(10);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        QWidget* job = QApplication::activeModalWidget();
+        if (!job || job->objectName() != QLatin1String("frmProcess")) return;
+        auto* button = job->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        if (!button || button->text() != QLatin1String("OK")) return;
+        magentaWhenDone = magentaShown();
+        button->click();
+    });
+    done.start();
+    QAction* exit = window->findChild<QAction*>(QStringLiteral("mnuExit"));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+    EXPECT_FALSE(goDB);
+    EXPECT_TRUE(screen.lost);
+    EXPECT_EQ(screen.magentaAtJob, 0);
+    EXPECT_EQ(magentaWhenDone, 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("test.OLD"))));
 }
 
 // Compaction leaves the catalogue in its single-file journal: the copy it takes must be the
