@@ -171,6 +171,10 @@ private:
     QList<qint32> SelectedRowIDs();
     void mnuNewCat_Click();
     void mnuFilepath_Click();
+    // Hands `target` to the desktop's default program and returns at once; the status line says
+    // `opening` meanwhile, and a failure is said as `failed` with the target, then why
+    // (`noProgram` for a desktop without a program for it).
+    void OpenOnDesktop(const QString& target, const QString& opening, const QString& failed, const QString& noProgram);
     void mnuFilter_Click();
     void mnuPreview_Click();
     // Shows the selected file in the preview pane when the pane is on.

@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 
 namespace tv {
@@ -232,25 +234,64 @@ void frmMain::mnuNewCat_Click()
 
 namespace {
 
-// Opens `target` (a folder, or a web address when `address`) with the desktop's default
-// program; when that fails the user hears so: `failed`, the target, then why, with
-// `noProgram` for a desktop that knows no program for it. On a busy machine the opener may
-// take longer than its verdict wait to find that it has no program (its exit code 3); that
-// verdict is its own, and told as well.
-void OpenOnDesktop(const QString& target, bool address, const QString& failed, const QString& noProgram)
-{
-    const auto tell = [target, failed, noProgram](int exitCode) {
-        MsgBox(failed + target + QStringLiteral("\n\n") + OpenerFailureText(exitCode, noProgram), vbExclamation, kAppTitle);
-    };
-    const auto late = [tell](int exitCode) {
-        if (exitCode == kOpenerNoProgram) tell(exitCode);
-    };
-    int exitCode = kOpenerNotStarted;
-    const bool opened = address ? OpenAddress(target, nullptr, &exitCode, late) : OpenDocument(target, nullptr, &exitCode, late);
-    if (!opened) tell(exitCode);
-}
+// While the desktop's opener works on a target (on a busy machine it looks for a program for
+// seconds), the window stays usable and shows that it works: the status line says what is
+// being opened and the pointer over the window is busy. Both go when the opener has ended, when
+// another program's window came to the front, or after kLongestMs (an opener that waits for the
+// program it started may never end); the status line then shows what it showed before, unless
+// something else was written there meanwhile. A child of the window; it goes when it ends.
+class OpeningSign : public QObject {
+public:
+    static constexpr int kLongestMs = 10000;
+
+    OpeningSign(QWidget* window, const QString& text, std::function<QString()> status,
+                std::function<void(const QString&)> show)
+        : QObject(window), window_(window), text_(text), status_(std::move(status)), show_(std::move(show)),
+          before_(status_())
+    {
+        show_(text_);
+        window->setCursor(Qt::BusyCursor);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) End();
+        });
+        QTimer::singleShot(kLongestMs, this, [this] { End(); });
+    }
+
+    void End()
+    {
+        if (ended_) return;
+        ended_ = true;
+        window_->unsetCursor();
+        if (status_() == text_) show_(before_);
+        deleteLater();
+    }
+
+private:
+    QWidget* window_;
+    QString text_;
+    std::function<QString()> status_;
+    std::function<void(const QString&)> show_;
+    QString before_;
+    bool ended_ = false;
+};
 
 } // namespace
+
+void frmMain::OpenOnDesktop(const QString& target, const QString& opening, const QString& failed,
+                            const QString& noProgram)
+{
+    // Answered at once: the command returns while the opener works, and the window tells the
+    // opener's verdict when it comes; the failure is said in the user's words with the target.
+    const QPointer<OpeningSign> sign =
+        new OpeningSign(this, opening + target, [this] { return StatusText(); }, [this](const QString& text) { ShowInfo(text); });
+    const QPointer<frmMain> window(this);
+    OpenOnDesktopAtOnce(target, [window, sign, target, failed, noProgram](int failure) {
+        if (sign) sign->End();
+        if (failure == 0) return;
+        MsgBox(failed + target + QStringLiteral("\n\n") + OpenerFailureText(failure, noProgram), vbExclamation, kAppTitle,
+               window);
+    });
+}
 
 void frmMain::mnuFilepath_Click()
 {
@@ -265,13 +306,14 @@ void frmMain::mnuFilepath_Click()
     // there is no path (a day's number is no file ID).
     if (path.isEmpty() || !FileExistsMsg(path)) return;
     // The desktop's file manager, opened on the file's folder; without one the user hears so.
-    OpenOnDesktop(GetFolderPart(path), false, Translate(QStringLiteral("Der Ordner konnte nicht geöffnet werden: ")),
+    OpenOnDesktop(GetFolderPart(path), Translate(QStringLiteral("Ordner wird geöffnet: ")),
+                  Translate(QStringLiteral("Der Ordner konnte nicht geöffnet werden: ")),
                   Translate(QStringLiteral("Der Desktop kennt kein Programm für Ordner.")));
 }
 
 void frmMain::mnuHomepage_Click()
 {
-    OpenOnDesktop(HomepageAddress(!gtLanguageFile.isEmpty()), true,
+    OpenOnDesktop(HomepageAddress(!gtLanguageFile.isEmpty()), Translate(QStringLiteral("Homepage wird geöffnet: ")),
                   Translate(QStringLiteral("Die Homepage konnte nicht geöffnet werden: ")),
                   Translate(QStringLiteral("Der Desktop kennt keinen Browser.")));
 }

@@ -294,6 +294,10 @@ int ExitCodeOf(const QProcess& p) { return p.exitStatus() == QProcess::NormalExi
 
 namespace {
 
+// How long the opener is given to say that it failed; an opener still running then has handed
+// the target over (see OpenDocument).
+constexpr int kVerdictWaitMs = 1000;
+
 // Hands `target`, a path or an address, to the desktop's opener (see OpenDocument).
 bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
 {
@@ -305,7 +309,6 @@ bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::
         if (error) *error = opener + QStringLiteral(": ") + proc->errorString();
         return false;
     }
-    constexpr int kVerdictWaitMs = 1000;
     // The opener hands the file over and may then wait for the viewer it started: an exit
     // after the first moment is the viewer's, not a failure to open.
     if (!AwaitEnd(proc, kVerdictWaitMs, [lateEnd](const QProcess& p) {
@@ -321,15 +324,35 @@ bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::
 
 } // namespace
 
+void OpenOnDesktopAtOnce(const QString& target, std::function<void(int failure)> ended)
+{
+    auto* proc = QuietProcess(QStringLiteral("xdg-open"), {target}, QString()).release();
+    QElapsedTimer clock;
+    clock.start();
+    // Once, whichever signal comes; the process object goes after its last signal.
+    const auto finish = [proc, ended = std::move(ended)](int failure) {
+        if (proc->property("ended").toBool()) return;
+        proc->setProperty("ended", true);
+        proc->deleteLater();
+        if (ended) ended(failure);
+    };
+    QObject::connect(proc, &QProcess::errorOccurred, proc, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) finish(kOpenerNotStarted);
+    });
+    QObject::connect(proc, &QProcess::finished, proc, [proc, clock, finish] {
+        const int code = ExitCodeOf(*proc);
+        // Within its first moment every failure is the opener's own; later only "no program",
+        // which a slow opener finds late: another code is the exit of the program it started.
+        if (clock.elapsed() <= kVerdictWaitMs) finish(code == 0 ? 0 : code < 0 ? kOpenerCrashed : code);
+        else finish(code == kOpenerNoProgram ? code : 0);
+    });
+    proc->start();
+}
+
 bool OpenDocument(const QString& path, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
 {
     // An absolute path never starts with "-", so the opener cannot take it for an option.
     return OpenWithDesktop(QFileInfo(path).absoluteFilePath(), error, exitCode, std::move(lateEnd));
-}
-
-bool OpenAddress(const QString& address, QString* error, int* exitCode, std::function<void(int exitCode)> lateEnd)
-{
-    return OpenWithDesktop(address, error, exitCode, std::move(lateEnd));
 }
 
 WatchedStart StartWatched(const QString& program, const QStringList& arguments, const QString& workingFolder,

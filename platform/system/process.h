@@ -90,9 +90,13 @@ inline constexpr int kOpenerCrashed = -2;
 // opener may need longer on a busy machine to find that it has no program for folders).
 bool OpenDocument(const QString& path, QString* error = nullptr, int* exitCode = nullptr,
                   std::function<void(int exitCode)> lateEnd = {});
-// The same for a web address ("https://..."), which the opener hands to the desktop's browser.
-bool OpenAddress(const QString& address, QString* error = nullptr, int* exitCode = nullptr,
-                 std::function<void(int exitCode)> lateEnd = {});
+// Hands `target`, an absolute path or a web address, to the desktop's opener as OpenDocument
+// does, but returns at once: the window goes on while the opener looks for a program (on a busy
+// machine without a desktop environment that takes seconds). `ended` is called from the event
+// loop once the opener has ended, with 0 when it handed the target over, else with its failure
+// code as OpenDocument gives it in `exitCode`. An opener that waits for the program it started
+// ends when that program ends, which may be never while Tovarin runs.
+void OpenOnDesktopAtOnce(const QString& target, std::function<void(int failure)> ended);
 
 // What became of a program started by StartWatched.
 struct WatchedStart {

@@ -680,10 +680,14 @@ TEST_F(MainWindowActions, HomepageOpensTheLanguagesPageOrSaysWhyNot)
     qputenv("PATH", bin.toUtf8() + ':' + oldPath);
 
     writeOpener("echo \"$1\" >> '" + opened.toUtf8() + "'\n");
+    // The opener is waited for by the event loop; its sign goes when it has ended.
+    const auto openerEnded = [&] { return QTest::qWaitFor([&] { return window->cursor().shape() != Qt::BusyCursor; }, 10000); };
     command("mnuHomepage")->trigger();
+    ASSERT_TRUE(openerEnded());
     gtLanguageFile = QStringLiteral("English.lng");
     window->mnuHomepage_Click();
     gtLanguageFile.clear();
+    ASSERT_TRUE(openerEnded());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     QFile record(opened);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));

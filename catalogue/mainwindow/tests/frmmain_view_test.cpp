@@ -1335,6 +1335,8 @@ TEST_F(MainWindowOnDisk, FilePathCommandSaysWhenTheFolderCannotBeOpened)
 
     writeOpener("echo \"$1\" > '" + opened.toUtf8() + "'\n");
     command->trigger();
+    // The opener is waited for by the event loop; its sign goes when it has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cursor().shape() != Qt::BusyCursor; }, 10000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     QFile record(opened);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
@@ -1364,6 +1366,44 @@ TEST_F(MainWindowOnDisk, FilePathCommandSaysWhenTheFolderCannotBeOpened)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0], QStringLiteral("Der Ordner konnte nicht geöffnet werden: ") + folder + why);
     }
+}
+
+// Strg+E answers at once: while the opener looks for a program (seconds on a busy machine) the
+// status line says which folder is being opened, the pointer over the window is busy, and the
+// window takes the next click. The opener's answer comes when it has one, and the sign goes.
+TEST_F(MainWindowOnDisk, FilePathCommandAnswersAtOnceAndShowsThatItWorks)
+{
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString go = dir.filePath(QStringLiteral("go"));
+    ASSERT_TRUE(WriteOpener(bin, "while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.01; done\nexit 3\n"));
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+    const auto window = openWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(window->lstMainFiles()->Find(Variant(QStringLiteral("ID")), Variant(qint32(1))));
+    window->lstMainFiles()->grid()->ScrollWnd()->setFocus();
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    const QString before = window->StatusText();
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(QFile::exists(go));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Ordner wird geöffnet: ") + folder);
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    QAction* edit = window->menuBar()->actions().at(1);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      window->menuBar()->mapTo(window.get(), window->menuBar()->actionGeometry(edit).center()));
+    EXPECT_TRUE(edit->menu()->isVisible());
+    edit->menu()->hide();
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Der Ordner konnte nicht geöffnet werden: ") + folder
+                                    + QStringLiteral("\n\nDer Desktop kennt kein Programm für Ordner.")});
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(window->StatusText(), before);
 }
 
 // A file renamed in the details window shows its new name in the preview at once.
