@@ -59,7 +59,10 @@ SearchPane::SearchPane(QWidget* parent) : QWidget(parent), timer_(std::make_uniq
             chosen_[i] = false;
             RestartTimer();
         });
-        connect(box, &QComboBox::textActivated, this, [this, i](const QString& text) {
+        connect(box, &QComboBox::textActivated, this, [this, i, box](const QString& text) {
+            // The box activates a typed text that its list holds also when the focus leaves it
+            // (a click on a row): that is no choice, and the typing pause searches for it.
+            if (!box->hasFocus() && !box->lineEdit()->hasFocus()) return;
             // Enter on a text the list holds activates it too; only a pick from the list counts
             // as chosen.
             chosen_[i] = History(i).contains(text);

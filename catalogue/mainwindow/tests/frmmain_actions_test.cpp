@@ -299,6 +299,27 @@ TEST_F(MainWindowActions, TheListStaysAsItIsWhileTheUserIsAskedAboutIt)
     searchAgain();
 }
 
+// A text typed into "Datei" that its list holds already is no choice from the list: a click on a
+// row takes the row out of the list on screen, and the search waits for the typing pause.
+TEST_F(MainWindowActions, LeavingTheBoxWithAKnownTextWaitsForThePause)
+{
+    search(1, QStringLiteral("pic"));
+    ASSERT_EQ(files()->ItemCount(), 1);
+    QPushButton* stop = window->searchPane()->cmdStopSearch();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, stop->mapTo(window.get(), stop->rect().center()));
+    ASSERT_EQ(files()->ItemCount(), 5);
+    QLineEdit* box = window->searchPane()->cboSearch(1)->lineEdit();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, box->mapTo(window.get(), box->rect().center()));
+    typeInto(window->windowHandle(), QStringLiteral("pic"));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, RowPoint(files()->grid(), window.get(), 0));
+    EXPECT_EQ(files()->ItemCount(), 5);
+    EXPECT_EQ(files()->FieldValue(Variant(QStringLiteral("Datei")), files()->SelectedIndex()).text(),
+              QStringLiteral("BOULDER.ATR"));
+    // The pause passes (the list's own timers may tick with it).
+    SysTimer::TickAll();
+    EXPECT_EQ(files()->ItemCount(), 1);
+}
+
 // A delete that fails part-way says so and the list shows what the catalogue still holds.
 TEST_F(MainWindowActions, FailedDeleteReportsAndReReads)
 {
