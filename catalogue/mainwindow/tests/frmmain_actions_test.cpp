@@ -1,4 +1,4 @@
-#include "mainwindowtest.h"
+#include "readingtest.h"
 
 #include "catalogue/core/frminputbox.h"
 #include "catalogue/import/clsfilemanager.h"

@@ -3,30 +3,11 @@
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/mainwindow/frmmain.h"
 #include "catalogue/core/tests/coretest.h"
-#include "controls/grid/listview.h"
-#include "platform/gui/surface.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
-#include <QWindow>
-
-// Types `text` as key presses on `window`, through the window's own key handling.
-inline void typeInto(QWindow* window, const QString& text)
-{
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
-// The middle of a row's first shown cell in a grid, as a point of `window`.
-inline QPoint RowPoint(vantile::ListView* grid, QWidget* window, int row)
-{
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    for (int32_t col = 0; col < 4; ++col)
-        if (grid->GetBounds(col, row, left, top, right, bottom) && right > left) break;
-    return grid->ScrollWnd()->mapTo(window, QPoint((left + right) / 2, (top + bottom) / 2));
-}
 
 // A program folder of its own (see coretest.h) with its settings file at hand; a catalogue
 // opened by the test is closed at its end.
