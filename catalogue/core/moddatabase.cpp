@@ -191,6 +191,17 @@ void stepDone(CompactStep step)
 
 QString fileError(const QString& path, const QString& reason) { return path + QStringLiteral(": ") + reason; }
 
+// Gives the file `path` the second name `name`: a hard link, or a copy where the file system
+// has none. Empty text, or the reason it could not (a copy broken off is removed).
+QString secondName(const QString& path, const QString& name)
+{
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0) return QString();
+    const QString linkError = qt_error_string(errno);
+    if (QFile(path).copy(name)) return QString();
+    QFile::remove(name);
+    return fileError(name, linkError);
+}
+
 // Removes a file left by an earlier run with the journal files the engine may have left
 // beside it; empty text, or the reason it could not.
 QString removeLeftover(const QString& path)
@@ -205,6 +216,10 @@ QString removeLeftover(const QString& path)
 // Catalogues known damaged in this run (at opening, or by a statement since): their
 // compaction copies row by row and counts what it keeps.
 QSet<QString> gDamagedPaths;
+// Catalogues whose compaction the user declined in this run (the offer, or the copy that lost
+// rows): they open as they are, and nothing offers the compaction again until he asks for it
+// himself or a check finds the file whole.
+QSet<QString> gDeclinedPaths;
 
 // The name the damaged original keeps beside its copy: one no other compaction takes, so that
 // a later one (which replaces only its own ".OLD") never removes the last copy of it.
@@ -231,19 +246,36 @@ QString columnCaption(const QString& column)
     return column;
 }
 
+// How many rows of a table were lost, as far as the damaged file tells: "?" when it cannot.
+QString lostText(const SalvagedTable& t)
+{
+    if (t.lost() == 0) return QStringLiteral("?");
+    const QString number = QString::number(t.lost());
+    return t.atLeast ? Translate(QStringLiteral("mindestens @1"), number) : number;
+}
+
 // What a compaction of a damaged catalogue kept, against what the damaged file still lists.
 QString salvageText(const CompactReport& report, const QString& keptName)
 {
     QString text;
     if (const SalvagedTable* files = report.Table(QStringLiteral("MainFiles"))) {
         const QString kept = QString::number(files->kept);
-        if (files->listed >= 0)
-            text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 von @2 Dateien übernommen"), kept)
-                       .replace(QStringLiteral("@2"), QString::number(files->listed));
-        else
+        if (files->atLeast && files->lost() == 0) {
             text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 Dateien übernommen"), kept) + QStringLiteral("; ")
                    + Translate(QStringLiteral("wie viele es waren, ist nicht mehr lesbar"));
-        if (files->lost() > 0) text += QStringLiteral(", ") + Translate(QStringLiteral("@1 verloren"), QString::number(files->lost()));
+        } else {
+            text = Translate(files->atLeast ? QStringLiteral("Aus der beschädigten Datenbank wurden @1 von mindestens @2 Dateien übernommen")
+                                            : QStringLiteral("Aus der beschädigten Datenbank wurden @1 von @2 Dateien übernommen"),
+                             kept)
+                       .replace(QStringLiteral("@2"), QString::number(files->listed));
+            if (files->lost() > 0) text += QStringLiteral(", ") + Translate(QStringLiteral("@1 verloren"), lostText(*files));
+            if (files->guessed > 0)
+                text += QStringLiteral(" (")
+                        + Translate(QStringLiteral("@1 davon nur an ihren fehlenden Nummern erkannt; früher gelöschte Dateien "
+                                                   "hinterlassen dieselbe Lücke"),
+                                    QString::number(files->guessed))
+                        + QLatin1Char(')');
+        }
         text += QLatin1Char('.');
         if (files->rebuilt > 0) {
             QStringList unheld;
@@ -254,8 +286,7 @@ QString salvageText(const CompactReport& report, const QString& keptName)
     }
     QStringList others;
     for (const SalvagedTable& t : report.tables)
-        if (t.table != QLatin1String("MainFiles") && t.lost() != 0)
-            others << t.table + QLatin1Char(' ') + (t.lost() < 0 ? QStringLiteral("?") : QString::number(t.lost()));
+        if (t.table != QLatin1String("MainFiles") && (t.lost() != 0 || t.atLeast)) others << t.table + QLatin1Char(' ') + lostText(t);
     if (!others.isEmpty()) text += QStringLiteral("\r\n") + Translate(QStringLiteral("Verlorene Zeilen anderer Tabellen: ")) + others.join(QStringLiteral(", "));
     return text + QStringLiteral("\r\n") + Translate(QStringLiteral("Die beschädigte Datei bleibt erhalten als: ")) + keptName;
 }
@@ -264,7 +295,7 @@ QString salvageText(const CompactReport& report, const QString& keptName)
 // without its version row would not open again as a catalogue).
 bool salvageLostRows(const CompactReport& report)
 {
-    return std::any_of(report.tables.begin(), report.tables.end(), [](const SalvagedTable& t) { return t.lost() != 0; });
+    return std::any_of(report.tables.begin(), report.tables.end(), [](const SalvagedTable& t) { return t.lost() != 0 || t.atLeast; });
 }
 
 enum class CompactOutcome { Done, Failed, Declined };
@@ -306,12 +337,15 @@ CompactOutcome compactFile(const QString& path)
     // whole in its indexes.
     options.rebuildFromIndexes = {{QStringLiteral("MainFiles"), {QStringLiteral("tFile"), QStringLiteral("tPath")}},
                                   {QStringLiteral("History"), {QStringLiteral("MainFiles_ID"), QStringLiteral("tsStarted")}}};
+    // A started file's number stays in the history: a file lost with every index entry of it
+    // is still counted.
+    options.keyReferences = {{QStringLiteral("MainFiles"), {QStringLiteral("History.MainFiles_ID")}}};
     int used = 0;
     for (; used < keys.size(); ++used)
         if ((e = Database::Compact(path, temp, keys[used], &report, options)).number != dbErrNeedsPassword) break;
     if (e) {
         removeLeftover(temp);
-        return fail(e.description);
+        return fail(DbFailureReason(e, path));
     }
     // The copy is still in its single-file journal, which writing the indexes keeps.
     if (auto copy = Database::Open(temp, keys[used], &e)) {
@@ -327,6 +361,7 @@ CompactOutcome compactFile(const QString& path)
                                                             "Mit Nein bleibt die Datenbank unverändert."));
         if (message(question, vbYesNo | vbExclamation | vbDefaultButton2) != vbYes) {
             removeLeftover(temp);
+            gDeclinedPaths.insert(path);
             return CompactOutcome::Declined;
         }
     }
@@ -336,6 +371,7 @@ CompactOutcome compactFile(const QString& path)
         return fail(error);
     }
     gDamagedPaths.remove(path);
+    gDeclinedPaths.remove(path);
     if (report.salvaged && !salvageLostRows(report)) message(salvageText(report, kept), vbInformation);
     return CompactOutcome::Done;
 }
@@ -465,12 +501,8 @@ bool ConnectDB(const QString& path)
     // A file found whole again at the same path (put back from a copy) is compacted as any other.
     if (damaged) gDamagedPaths.insert(path);
     else gDamagedPaths.remove(path);
-    if (!damaged) {
-        // Should the journal mode not switch, writes go on in the file's own journal mode.
-        db->StartWriting();
-        // A file cut short gets its indexes from the compaction offered below, not by more writes.
-        if (!db->IsReadOnly() && !cutShort && !inBackground) addMissingIndexes(*db);
-    }
+    // Whole by the check before opening: the compaction may be offered again should it fail.
+    if (!damaged && !inBackground) gDeclinedPaths.remove(path);
     if (inBackground) {
         // A large catalogue gets its indexes beside the window too, after the check: building
         // them takes as long as reading the file, during which the window stays live, says how
@@ -485,9 +517,18 @@ bool ConnectDB(const QString& path)
                                                 QStringLiteral("%1/%2").arg(step).arg(steps)));
             };
         const bool building = !indexes.statements.isEmpty();
-        db->CheckBeforeWriting(true, [path, building](const DbError&) {
+        db->CheckBeforeWriting(true, [path, building](const DbError& damage) {
+            if (!damage) gDeclinedPaths.remove(path);
             if (building && goDB && goDB->Name() == path) showCatalogueWork(QString());
         }, std::move(indexes));
+    }
+    if (!damaged) {
+        // The journal switch rewrites the file's first page: behind a check beside the window
+        // it waits for the check to pass, and a file the check finds damaged keeps its journal.
+        // Should the journal mode not switch, writes go on in the file's own journal mode.
+        db->StartWriting();
+        // A file cut short gets its indexes from the compaction offered below, not by more writes.
+        if (!db->IsReadOnly() && !cutShort && !inBackground) addMissingIndexes(*db);
     }
     CloseDB();
     goDB = db;
@@ -513,27 +554,32 @@ bool ConnectDB(const QString& path)
     }
     if (!damaged && !cutShort) return true;
     // Compaction writes every readable row into a whole new file. It is offered once: a file
-    // it could not mend opens as it is, for reading only when it is damaged.
+    // it could not mend opens as it is (for reading only when it is damaged) and says so once
+    // more; one whose compaction the user declined opens as it is without a word.
     static bool compacting = false;
-    static bool declined = false;
     const QString notice = damaged ? damagedText(path, db->Damage().description) : readableText;
-    if (compacting) {
-        if (!declined) MsgBox(notice, vbExclamation, kAppTitle);
+    if (compacting || gDeclinedPaths.contains(path)) {
+        if (!gDeclinedPaths.contains(path)) MsgBox(notice, vbExclamation, kAppTitle);
         SharedPatience::Restart();
         return true;
     }
-    if (!(damaged ? OfferToCompactDamaged(path, db->Damage().description)
-                  : MsgBox(notice + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Soll sie jetzt komprimiert werden?")),
-                           vbYesNo | vbExclamation, kAppTitle) == vbYes)) {
+    bool accepted = false;
+    if (damaged) {
+        accepted = OfferToCompactDamaged(path, db->Damage().description);
+    } else {
+        accepted = MsgBox(notice + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Soll sie jetzt komprimiert werden?")),
+                          vbYesNo | vbExclamation, kAppTitle)
+                   == vbYes;
+        if (!accepted) gDeclinedPaths.insert(path);
+    }
+    if (!accepted) {
         SharedPatience::Restart();
         return true;
     }
     compacting = true;
     const auto done = qScopeGuard([] { compacting = false; });
     CloseDB();
-    // Declined, the damaged catalogue opens for reading only, as answered No above.
-    if (compactFile(path) == CompactOutcome::Declined) declined = true;
-    const auto quiet = qScopeGuard([] { declined = false; });
+    compactFile(path);
     // The compaction ran in a window of its own, with its own questions.
     SharedPatience::Restart();
     return ConnectDB(path);
@@ -541,13 +587,16 @@ bool ConnectDB(const QString& path)
 
 bool OfferToCompactDamaged(const QString& path, const QString& description)
 {
-    return MsgBox(damagedText(path, description) + QStringLiteral("\r\n\r\n")
+    if (gDeclinedPaths.contains(path)) return false;
+    const bool accepted = MsgBox(damagedText(path, description) + QStringLiteral("\r\n\r\n")
                       + Translate(QStringLiteral("Soll sie jetzt komprimiert werden? Dabei kommen alle lesbaren Zeilen in eine neue "
                                                  "Datei; die bisherige bleibt als .DEFEKT erhalten."))
                       + QStringLiteral("\r\n")
                       + Translate(QStringLiteral("Ohne Komprimieren wird sie nur zum Lesen geöffnet.")),
                   vbYesNo | vbExclamation, kAppTitle)
            == vbYes;
+    if (!accepted) gDeclinedPaths.insert(path);
+    return accepted;
 }
 
 void SetCatalogueDamagedHandler(std::function<bool(const QString&, const DbError&)> handler)
@@ -571,12 +620,33 @@ void GiveDamageNotice()
     }
 }
 
+bool DamageNoticeDue(const DbError& error)
+{
+    return IsDamageError(error) && gDueNotice && goDB && goDB->Name() == gDueNotice->path;
+}
+
 bool CatalogueWritable()
 {
     if (!goDB) return false;
     goDB->WaitForCheck();
     GiveDamageNotice();
     return goDB && !goDB->IsReadOnly();
+}
+
+QString DbFailureReason(const DbError& error, const QString& path)
+{
+    QString cause;
+    switch (FailureCause(error, path)) {
+    case DbFailureCause::InUse:
+        cause = Translate(QStringLiteral("Ein anderes Programm hat die Datenbank geöffnet"));
+        break;
+    case DbFailureCause::DiskFull:
+        cause = Translate(QStringLiteral("Der Datenträger ist voll"));
+        break;
+    case DbFailureCause::Other:
+        return error.description;
+    }
+    return cause + QStringLiteral(" (") + error.description + QLatin1Char(')');
 }
 
 QString ReadOnlyText(const QString& path)
@@ -641,21 +711,38 @@ QString ReplaceKeepingOld(const QString& path, const QString& replacement, const
     // The catalogue keeps its name throughout: the previous file gets its second name first (a
     // hard link, or a copy where the file system has none), then the replacement takes the name
     // in one rename. Whenever the program stops, the old or the new file has the name.
-    QFile keptFile(kept);
-    if (keptFile.exists() && !keptFile.remove()) return fileError(kept, keptFile.errorString());
+    const QString log = path + QStringLiteral("-wal");
+    const QString keptLog = kept + QStringLiteral("-wal");
+    for (const QString& name : {kept, keptLog, kept + QStringLiteral("-shm")}) {
+        QFile keptFile(name);
+        if (keptFile.exists() && !keptFile.remove()) return fileError(name, keptFile.errorString());
+    }
     stepDone(CompactStep::OldRemoved);
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
-        const QString linkError = qt_error_string(errno);
-        QFile current(path);
-        if (!current.copy(kept)) {
-            QFile::remove(kept);   // a copy broken off
-            return fileError(kept, linkError);
+    if (const QString error = secondName(path, kept); !error.isEmpty()) return error;
+    // A log left beside the previous file (a damaged catalogue is kept as the user had it) goes
+    // with it: left beside the catalogue's name, the engine would read it into the new file.
+    const bool movesLog = QFileInfo(log).size() > 0;
+    if (movesLog) {
+        if (const QString error = secondName(log, keptLog); !error.isEmpty()) {
+            QFile::remove(kept);
+            return error;
+        }
+    }
+    for (const QString& name : {log, path + QStringLiteral("-shm")}) {
+        QFile stale(name);
+        if (stale.exists() && !stale.remove()) {
+            const QString reason = fileError(name, stale.errorString());
+            QFile::remove(kept);
+            if (movesLog) QFile::remove(keptLog);
+            return reason;
         }
     }
     stepDone(CompactStep::OldKept);
     if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = fileError(path, qt_error_string(errno));
-        QFile::remove(kept);   // the previous file still has its own name
+        // The previous file still has its own name, and gets its log back.
+        if (movesLog && !QFile::exists(log) && secondName(keptLog, log).isEmpty()) QFile::remove(keptLog);
+        QFile::remove(kept);
         return reason;
     }
     stepDone(CompactStep::Replaced);
