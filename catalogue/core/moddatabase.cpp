@@ -4,6 +4,7 @@
 #include "modfiles.h"
 #include "modglobals.h"
 #include "modlang.h"
+#include "modcompact.h"
 #include "modmain.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/db/filecheck.h"
@@ -42,10 +43,6 @@ const QByteArray kProgramKey = QByteArrayLiteral("Tovarin.Katalog.8bit");
 
 namespace {
 
-// The key the current (or last) catalogue was opened with, so that compaction keeps it.
-QString gKeyPath;
-QByteArray gKey;
-
 DbError writeSchema(Database& db)
 {
     for (const char* sql : kCatalogueSchema)
@@ -64,25 +61,6 @@ DbError writeSchema(Database& db)
 QString dropIndex(const char* name)
 {
     return QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name);
-}
-
-// Adds the indexes an older catalogue lacks. They only speed up queries: a catalogue that
-// cannot take them (a full disk) keeps working without them, so a failure is not reported.
-void addMissingIndexes(Database& db)
-{
-    QStringList made;
-    for (const char* sql : kAddedIndexes)
-        if (!db.Execute(QString::fromLatin1(sql))) made << AddedIndexName(sql);
-    for (const RetiredIndex& retired : kRetiredIndexes)
-        if (made.contains(QLatin1String(retired.successor))) db.Execute(dropIndex(retired.name));
-}
-
-// A copy being compacted drops the retired indexes first: their successors then take the pages
-// they leave, instead of leaving them free in a file that was to be compact. A copy that cannot
-// take a successor gets it at its first opening.
-void dropRetiredIndexes(Database& db)
-{
-    for (const RetiredIndex& retired : kRetiredIndexes) db.Execute(dropIndex(retired.name));
 }
 
 // The statements of kAddedIndexes whose index the catalogue lacks, each followed by the drop
@@ -149,198 +127,31 @@ QStringList versionParts(const QString& text)
 // a second for each 30 MB, and a larger catalogue would open that much later.
 qint64 gForegroundCheckBytes = 8 * 1024 * 1024;
 
-std::function<bool(const QString&, const DbError&)> gDamageHandler;
-
-// Damage found after the catalogue opened, whose notice is still to be given.
-struct DamageNotice {
-    QString path;
-    DbError damage;
-};
-std::optional<DamageNotice> gDueNotice;
-
-QString damagedText(const QString& path, const QString& description)
-{
-    return Translate(QStringLiteral("Die Datenbank ist beschädigt: ")) + path + QStringLiteral("\r\n") + description;
-}
-
-// The files a compaction of `path` writes beside it: the new copy and the previous file kept.
-// They replace the catalogue's extension; a name without one (a dot in a folder name is none)
-// gets theirs added, so both stay beside the catalogue.
-struct CompactionFiles {
-    QString temp, kept;
-};
-CompactionFiles compactionFiles(const QString& path)
-{
-    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
-    const QString base = dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot + 1) : path + QLatin1Char('.');
-    return {base + QStringLiteral("MDR"), base + QStringLiteral("OLD")};
-}
-
 void showNotACatalogue(const QString& path, const DbError& e)
 {
     MsgBox(Translate(QStringLiteral("Dies ist keine Tovarin-Datenbank: ")) + path + QStringLiteral("\r\n") + e.description,
            vbCritical, kAppTitle);
 }
-
-std::function<void(CompactStep)> gCompactStepHook;
-
-void stepDone(CompactStep step)
-{
-    if (gCompactStepHook) gCompactStepHook(step);
-}
-
-QString fileError(const QString& path, const QString& reason) { return path + QStringLiteral(": ") + reason; }
-
-// Removes a file left by an earlier run with the journal files the engine may have left
-// beside it; empty text, or the reason it could not.
-QString removeLeftover(const QString& path)
-{
-    for (const QString& name : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-        QFile file(name);
-        if (file.exists() && !file.remove()) return fileError(name, file.errorString());
-    }
-    return QString();
-}
-
-// Catalogues known damaged in this run (at opening, or by a statement since): their
-// compaction copies row by row and counts what it keeps.
-QSet<QString> gDamagedPaths;
-
-// The name the damaged original keeps beside its copy: one no other compaction takes, so that
-// a later one (which replaces only its own ".OLD") never removes the last copy of it.
-QString damagedKeptName(const QString& path)
-{
-    const QString base = compactionFiles(path).kept.chopped(3) + QStringLiteral("DEFEKT");
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + QString::number(n);
-    return name;
-}
-
-// The caption the file list gives a column of the files' table.
-QString columnCaption(const QString& column)
-{
-    static const char* const kCaptions[][2] = {
-        {"tParam", "Parameter"},     {"tsLastStarted", "Zuletzt gestartet"}, {"tMemo", "Bemerkung"},
-        {"lSize", "Größe"},          {"tsCreated", "Erstellt"},              {"lStartCount", "Zähler"},
-        {"iModel", "Model"},         {"iOS", "OS"},                          {"iBasic", "Basic"},
-        {"iVideo", "Video"},         {"tUnpackPath", "Archivpfad"},          {"Category_ID", "Kategorie"},
-        {"iFileType", "Filetyp"},
-    };
-    for (const auto& [name, caption] : kCaptions)
-        if (column == QLatin1String(name)) return Translate(QString::fromUtf8(caption));
-    return column;
-}
-
-// What a compaction of a damaged catalogue kept, against what the damaged file still lists.
-QString salvageText(const CompactReport& report, const QString& keptName)
-{
-    QString text;
-    if (const SalvagedTable* files = report.Table(QStringLiteral("MainFiles"))) {
-        const QString kept = QString::number(files->kept);
-        if (files->listed >= 0)
-            text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 von @2 Dateien übernommen"), kept)
-                       .replace(QStringLiteral("@2"), QString::number(files->listed));
-        else
-            text = Translate(QStringLiteral("Aus der beschädigten Datenbank wurden @1 Dateien übernommen"), kept) + QStringLiteral("; ")
-                   + Translate(QStringLiteral("wie viele es waren, ist nicht mehr lesbar"));
-        if (files->lost() > 0) text += QStringLiteral(", ") + Translate(QStringLiteral("@1 verloren"), QString::number(files->lost()));
-        text += QLatin1Char('.');
-        if (files->rebuilt > 0) {
-            QStringList unheld;
-            for (const QString& column : files->unheldColumns) unheld << columnCaption(column);
-            text += QStringLiteral("\r\n") + Translate(QStringLiteral("Aus den Indizes wiederhergestellt: ")) + QString::number(files->rebuilt);
-            if (!unheld.isEmpty()) text += QStringLiteral(" (") + Translate(QStringLiteral("ohne: ")) + unheld.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-    }
-    QStringList others;
-    for (const SalvagedTable& t : report.tables)
-        if (t.table != QLatin1String("MainFiles") && t.lost() != 0)
-            others << t.table + QLatin1Char(' ') + (t.lost() < 0 ? QStringLiteral("?") : QString::number(t.lost()));
-    if (!others.isEmpty()) text += QStringLiteral("\r\n") + Translate(QStringLiteral("Verlorene Zeilen anderer Tabellen: ")) + others.join(QStringLiteral(", "));
-    return text + QStringLiteral("\r\n") + Translate(QStringLiteral("Die beschädigte Datei bleibt erhalten als: ")) + keptName;
-}
-
-// Whether the copy lost rows, or cannot tell: of the files, and of any other table (a copy
-// without its version row would not open again as a catalogue).
-bool salvageLostRows(const CompactReport& report)
-{
-    return std::any_of(report.tables.begin(), report.tables.end(), [](const SalvagedTable& t) { return t.lost() != 0; });
-}
-
-enum class CompactOutcome { Done, Failed, Declined };
-
-// Compacts the closed catalogue at `path` into "<base>.MDR" and gives it the catalogue's name,
-// keeping the previous file as "<base>.OLD". A damaged catalogue is copied row by row, says
-// what it kept, asks before a copy that lost files replaces it, and keeps the damaged file
-// under a name of its own. Failed after a message.
-CompactOutcome compactFile(const QString& path)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    auto message = [](const QString& text, int style) {
-        QApplication::restoreOverrideCursor();
-        const int answer = MsgBox(text, style, kAppTitle);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        return answer;
-    };
-    auto fail = [&message](const QString& description) {
-        message(FailureText(QStringLiteral("Fehler beim Komprimieren der Datenbank: "), description), vbOKOnly);
-        return CompactOutcome::Failed;
-    };
-    const auto [temp, ordinaryKept] = compactionFiles(path);
-    // Compaction switches the catalogue's journal and writes two files beside it: a file or a
-    // folder that cannot be written is refused before anything is touched.
-    if (!Database::MayWrite(path))
-        return fail(Translate(QStringLiteral("Die Datenbank oder ihr Ordner kann nicht geschrieben werden: ")) + path);
-    if (const QString error = removeLeftover(temp); !error.isEmpty()) return fail(error);
-    // The key the catalogue was opened with; a catalogue not opened in this run gets the keys
-    // that need no password.
-    QList<QByteArray> keys = {kProgramKey, QByteArray()};
-    if (gKeyPath == path) keys = {gKey};
-    DbError e = MakeDbError(dbErrNeedsPassword);
-    CompactReport report;
-    CompactOptions options;
-    options.salvage = gDamagedPaths.contains(path);
-    // Every column of a file's row but its parameters lies in an index too: a file whose row
-    // is lost comes back from them, at least with its name and place. A history row lies
-    // whole in its indexes.
-    options.rebuildFromIndexes = {{QStringLiteral("MainFiles"), {QStringLiteral("tFile"), QStringLiteral("tPath")}},
-                                  {QStringLiteral("History"), {QStringLiteral("MainFiles_ID"), QStringLiteral("tsStarted")}}};
-    int used = 0;
-    for (; used < keys.size(); ++used)
-        if ((e = Database::Compact(path, temp, keys[used], &report, options)).number != dbErrNeedsPassword) break;
-    if (e) {
-        removeLeftover(temp);
-        return fail(e.description);
-    }
-    // The copy is still in its single-file journal, which writing the indexes keeps.
-    if (auto copy = Database::Open(temp, keys[used], &e)) {
-        dropRetiredIndexes(*copy);
-        addMissingIndexes(*copy);
-        copy->Close();
-    }
-    stepDone(CompactStep::CopyWritten);
-    const QString kept = report.salvaged ? damagedKeptName(path) : ordinaryKept;
-    if (report.salvaged && salvageLostRows(report)) {
-        const QString question = salvageText(report, kept) + QStringLiteral("\r\n\r\n")
-                                 + Translate(QStringLiteral("Soll die neue Datei trotzdem an die Stelle der Datenbank treten? "
-                                                            "Mit Nein bleibt die Datenbank unverändert."));
-        if (message(question, vbYesNo | vbExclamation | vbDefaultButton2) != vbYes) {
-            removeLeftover(temp);
-            return CompactOutcome::Declined;
-        }
-    }
-    const QString error = ReplaceKeepingOld(path, temp, kept);
-    if (!error.isEmpty()) {
-        removeLeftover(temp);
-        return fail(error);
-    }
-    gDamagedPaths.remove(path);
-    if (report.salvaged && !salvageLostRows(report)) message(salvageText(report, kept), vbInformation);
-    return CompactOutcome::Done;
-}
-
 } // namespace
+
+// They only speed up queries: a catalogue that cannot take them (a full disk) keeps working
+// without them, so a failure is not reported.
+void AddMissingIndexes(Database& db)
+{
+    QStringList made;
+    for (const char* sql : kAddedIndexes)
+        if (!db.Execute(QString::fromLatin1(sql))) made << AddedIndexName(sql);
+    for (const RetiredIndex& retired : kRetiredIndexes)
+        if (made.contains(QLatin1String(retired.successor))) db.Execute(dropIndex(retired.name));
+}
+
+// A copy being compacted drops the retired indexes first: their successors then take the pages
+// they leave, instead of leaving them free in a file that was to be compact. A copy that cannot
+// take a successor gets it at its first opening.
+void DropRetiredIndexes(Database& db)
+{
+    for (const RetiredIndex& retired : kRetiredIndexes) db.Execute(dropIndex(retired.name));
+}
 
 std::shared_ptr<Database> CreateCatalogue(const QString& path, const QByteArray& key, DbError* error)
 {
@@ -422,7 +233,7 @@ bool ConnectDB(const QString& path)
     if (!db) {
         // The first page opened with a key, but not even the list of tables behind it reads.
         if (IsDamageError(e, false)) {
-            MsgBox(damagedText(path, e.description), vbCritical, kAppTitle);
+            MsgBox(DamagedText(path, e.description), vbCritical, kAppTitle);
             return false;
         }
         showNotACatalogue(path, e);
@@ -461,16 +272,9 @@ bool ConnectDB(const QString& path)
     if (newer == 2)
         return refuse(DbError{dbErrNoCurrentRecord,
                               Translate(QStringLiteral("Ungültige Version: ")) + QLatin1Char('\'') + version.text() + QLatin1Char('\'')});
-    removeLeftover(compactionFiles(path).temp);
+    RemoveStoppedCompaction(path);
     // A file found whole again at the same path (put back from a copy) is compacted as any other.
-    if (damaged) gDamagedPaths.insert(path);
-    else gDamagedPaths.remove(path);
-    if (!damaged) {
-        // Should the journal mode not switch, writes go on in the file's own journal mode.
-        db->StartWriting();
-        // A file cut short gets its indexes from the compaction offered below, not by more writes.
-        if (!db->IsReadOnly() && !cutShort && !inBackground) addMissingIndexes(*db);
-    }
+    NoteCatalogueChecked(path, damaged, !inBackground);
     if (inBackground) {
         // A large catalogue gets its indexes beside the window too, after the check: building
         // them takes as long as reading the file, during which the window stays live, says how
@@ -485,19 +289,26 @@ bool ConnectDB(const QString& path)
                                                 QStringLiteral("%1/%2").arg(step).arg(steps)));
             };
         const bool building = !indexes.statements.isEmpty();
-        db->CheckBeforeWriting(true, [path, building](const DbError&) {
+        db->CheckBeforeWriting(true, [path, building](const DbError& damage) {
+            if (!damage) NoteCatalogueChecked(path, false, true);
             if (building && goDB && goDB->Name() == path) showCatalogueWork(QString());
         }, std::move(indexes));
     }
+    if (!damaged) {
+        // The journal switch rewrites the file's first page: behind a check beside the window
+        // it waits for the check to pass, and a file the check finds damaged keeps its journal.
+        // Should the journal mode not switch, writes go on in the file's own journal mode.
+        db->StartWriting();
+        // A file cut short gets its indexes from the compaction offered below, not by more writes.
+        if (!db->IsReadOnly() && !cutShort && !inBackground) AddMissingIndexes(*db);
+    }
     CloseDB();
     goDB = db;
-    gKeyPath = path;
-    gKey = key;
+    RememberCatalogueKey(path, key);
     // Damage found later (by the check beside the window or a failing statement) gets the same
     // notice, once, when the event loop is back: the catalogue is read only from that moment.
     db->SetDamageHandler([path](const DbError& fault) {
-        gDueNotice = DamageNotice{path, fault};
-        QTimer::singleShot(0, qApp, &GiveDamageNotice);
+        DamageFound(path, fault);
     });
 
     const QString readableText = Translate(QStringLiteral("Die Datenbank ist beschädigt, ihre Zeilen sind aber lesbar: ")) + path;
@@ -505,7 +316,7 @@ bool ConnectDB(const QString& path)
     // here, and the writes that fail later (a start's record among them) stay quiet.
     if (!Database::MayWrite(path) || (db->IsReadOnly() && !damaged)) {
         QString notice;
-        if (damaged) notice = damagedText(path, db->Damage().description) + QStringLiteral("\r\n");
+        if (damaged) notice = DamagedText(path, db->Damage().description) + QStringLiteral("\r\n");
         else if (cutShort) notice = readableText + QStringLiteral("\r\n");
         MsgBox(notice + ReadOnlyText(path), vbInformation, kAppTitle);
         SharedPatience::Restart();
@@ -513,70 +324,35 @@ bool ConnectDB(const QString& path)
     }
     if (!damaged && !cutShort) return true;
     // Compaction writes every readable row into a whole new file. It is offered once: a file
-    // it could not mend opens as it is, for reading only when it is damaged.
+    // it could not mend opens as it is (for reading only when it is damaged) and says so once
+    // more; one whose compaction the user declined opens as it is without a word.
     static bool compacting = false;
-    static bool declined = false;
-    const QString notice = damaged ? damagedText(path, db->Damage().description) : readableText;
-    if (compacting) {
-        if (!declined) MsgBox(notice, vbExclamation, kAppTitle);
+    const QString notice = damaged ? DamagedText(path, db->Damage().description) : readableText;
+    if (compacting || CompactionDeclined(path)) {
+        if (!CompactionDeclined(path)) MsgBox(notice, vbExclamation, kAppTitle);
         SharedPatience::Restart();
         return true;
     }
-    if (!(damaged ? OfferToCompactDamaged(path, db->Damage().description)
-                  : MsgBox(notice + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Soll sie jetzt komprimiert werden?")),
-                           vbYesNo | vbExclamation, kAppTitle) == vbYes)) {
+    bool accepted = false;
+    if (damaged) {
+        accepted = OfferToCompactDamaged(path, db->Damage().description);
+    } else {
+        accepted = MsgBox(notice + QStringLiteral("\r\n\r\n") + Translate(QStringLiteral("Soll sie jetzt komprimiert werden?")),
+                          vbYesNo | vbExclamation, kAppTitle)
+                   == vbYes;
+        if (!accepted) DeclineCompaction(path);
+    }
+    if (!accepted) {
         SharedPatience::Restart();
         return true;
     }
     compacting = true;
     const auto done = qScopeGuard([] { compacting = false; });
     CloseDB();
-    // Declined, the damaged catalogue opens for reading only, as answered No above.
-    if (compactFile(path) == CompactOutcome::Declined) declined = true;
-    const auto quiet = qScopeGuard([] { declined = false; });
+    CompactCatalogueFile(path);
     // The compaction ran in a window of its own, with its own questions.
     SharedPatience::Restart();
     return ConnectDB(path);
-}
-
-bool OfferToCompactDamaged(const QString& path, const QString& description)
-{
-    return MsgBox(damagedText(path, description) + QStringLiteral("\r\n\r\n")
-                      + Translate(QStringLiteral("Soll sie jetzt komprimiert werden? Dabei kommen alle lesbaren Zeilen in eine neue "
-                                                 "Datei; die bisherige bleibt als .DEFEKT erhalten."))
-                      + QStringLiteral("\r\n")
-                      + Translate(QStringLiteral("Ohne Komprimieren wird sie nur zum Lesen geöffnet.")),
-                  vbYesNo | vbExclamation, kAppTitle)
-           == vbYes;
-}
-
-void SetCatalogueDamagedHandler(std::function<bool(const QString&, const DbError&)> handler)
-{
-    gDamageHandler = std::move(handler);
-}
-
-void GiveDamageNotice()
-{
-    if (!gDueNotice) return;
-    const DamageNotice notice = *std::exchange(gDueNotice, std::nullopt);
-    // A catalogue closed since has no damage to be told of.
-    if (!goDB || goDB->Name() != notice.path) return;
-    gDamagedPaths.insert(notice.path);
-    if (!gDamageHandler) {
-        OfferToCompactDamaged(notice.path, notice.damage.description);
-    } else if (!gDamageHandler(notice.path, notice.damage)) {
-        // Not now: asked again shortly, unless it was given meanwhile.
-        if (!gDueNotice) gDueNotice = notice;
-        QTimer::singleShot(250, qApp, &GiveDamageNotice);
-    }
-}
-
-bool CatalogueWritable()
-{
-    if (!goDB) return false;
-    goDB->WaitForCheck();
-    GiveDamageNotice();
-    return goDB && !goDB->IsReadOnly();
 }
 
 QString ReadOnlyText(const QString& path)
@@ -630,36 +406,6 @@ void CloseDB()
     showCatalogueWork(QString());
     goDB->Close();
     goDB.reset();
-}
-
-bool CompactDB() { return compactFile(gtDBPath) == CompactOutcome::Done; }
-
-void SetCompactStepHook(std::function<void(CompactStep)> hook) { gCompactStepHook = std::move(hook); }
-
-QString ReplaceKeepingOld(const QString& path, const QString& replacement, const QString& kept)
-{
-    // The catalogue keeps its name throughout: the previous file gets its second name first (a
-    // hard link, or a copy where the file system has none), then the replacement takes the name
-    // in one rename. Whenever the program stops, the old or the new file has the name.
-    QFile keptFile(kept);
-    if (keptFile.exists() && !keptFile.remove()) return fileError(kept, keptFile.errorString());
-    stepDone(CompactStep::OldRemoved);
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
-        const QString linkError = qt_error_string(errno);
-        QFile current(path);
-        if (!current.copy(kept)) {
-            QFile::remove(kept);   // a copy broken off
-            return fileError(kept, linkError);
-        }
-    }
-    stepDone(CompactStep::OldKept);
-    if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = fileError(path, qt_error_string(errno));
-        QFile::remove(kept);   // the previous file still has its own name
-        return reason;
-    }
-    stepDone(CompactStep::Replaced);
-    return QString();
 }
 
 QString LookupField(const QString& expression, const QString& table, QString& whereText)

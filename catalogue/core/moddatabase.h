@@ -119,7 +119,9 @@ QString CreateDBFile(const QString& answer);
 // left beside it by a compaction that was stopped (".MDR") is removed.
 bool ConnectDB(const QString& path);
 // The notice that the catalogue at `path` is damaged (`description`: the engine's finding),
-// with the offer to compact it; true when the user answered Yes.
+// with the offer to compact it; true when the user answered Yes. A catalogue whose compaction
+// the user declined in this run is not offered again (false, nothing shown): he compacts it
+// with the command when he wants it.
 bool OfferToCompactDamaged(const QString& path, const QString& description);
 // Who learns, on the event loop, that the open catalogue was found damaged after it opened
 // (goDB is read only by then): the main window, which offers compaction and can close and
@@ -131,11 +133,19 @@ void SetCatalogueDamagedHandler(std::function<bool(const QString& path, const Db
 // is given once. It comes by itself when the event loop is back: a command that is about to
 // say anything about the catalogue gives it first.
 void GiveDamageNotice();
+// Whether a read that failed with `error` should say nothing of its own: it met damage whose
+// notice is still to come (the read waited for the check beside the window), and that notice
+// is the first and only word the user reads of it.
+bool DamageNoticeDue(const DbError& error);
 // Before a command writes to the catalogue: waits (the windows served) for the check of the
 // catalogue beside the window, when it still runs, and gives the notice of damage it found,
 // so that the damage is the first word the user reads of it. True when the catalogue may be
 // written now.
 bool CatalogueWritable();
+// The reason a statement on the catalogue at `path` failed, as the user reads it after the
+// sentence saying what failed: in German where the engine's English misleads (another program
+// has the catalogue open; the disk is full), followed by the engine's text; else that text.
+QString DbFailureReason(const DbError& error, const QString& path);
 // "Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: " and the path.
 QString ReadOnlyText(const QString& path);
 // Who shows, on the event loop, the long one-time work on the open catalogue that runs beside
@@ -161,8 +171,9 @@ void CloseDB();
 // new complete file; a copy left by a run that was stopped is removed by the next one.
 bool CompactDB();
 // Gives `path` to the file `replacement` in one rename, keeping the file that had the name as
-// `kept` (an older `kept` is deleted). When the replacement cannot take the name, `kept` is
-// removed again and `path` is as it was. Empty text on success, else the reason.
+// `kept` (an older `kept` is deleted); a log (-wal) beside the previous file goes with it.
+// When the replacement cannot take the name, `kept` is removed again and `path` is as it was.
+// Empty text on success, else the reason.
 QString ReplaceKeepingOld(const QString& path, const QString& replacement, const QString& kept);
 // The steps of a compaction after which the files beside the catalogue change. A test hook is
 // called after each (null: none), and sees the files as a program that stopped there leaves them.

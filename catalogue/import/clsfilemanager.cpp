@@ -410,10 +410,11 @@ bool clsFileManager::HoldsRow(const BatchRow& row)
 
 void clsFileManager::WriteFailure(const DbError& error, const BatchRow* failed)
 {
-    if (tWriteError.isEmpty()) tWriteError = error.description;
+    const QString reason = DbFailureReason(error, gtDBPath);
+    if (tWriteError.isEmpty()) tWriteError = reason;
     if (mtPartArchive.isEmpty()) mtPartArchive = mtArchivePath;
     Q_EMIT ShowMessage(QStringLiteral("AddFile-Error: ") +
-                           FailureText(QStringLiteral("Fehler beim Schreiben in die Datenbank: "), error.description) +
+                           FailureText(QStringLiteral("Fehler beim Schreiben in die Datenbank: "), reason) +
                            (failed ? QStringLiteral(": ") + failed->shownPath : QString()),
                        -1);
     if (failed) ++lNotAddedFiles;

@@ -2,6 +2,7 @@
 
 #include "filtersql.h"
 #include "mainsettings.h"
+#include "catalogue/core/filecolumns.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modlang.h"
 #include "platform/runtime/format.h"
@@ -38,20 +39,21 @@ struct ViewColumn {
 // Every display column the views build, in the file queries' order, then the category and the
 // history's start time.
 const ViewColumn kViewColumns[] = {
-    {"ucase(Right(tFile,3))", "Filetyp", nullptr},
+    {"ucase(Right(tFile,3))", FileColumnCaption("iFileType"), nullptr},
     {"tFile", "", &gtFileCaption},
     {"lSize", "", &gtSizeCaption},
-    {"tPath", "Dateipfad", nullptr},
-    {"iModel", "Model", nullptr},
-    {"iOS", "OS", nullptr},
-    {"iBasic", "Basic", nullptr},
-    {"iVideo", "Video", nullptr},
-    {"tMemo", "Bemerkung", nullptr},
-    {"tUnpackpath", "Archivpfad", nullptr},
-    {"F.tsCreated", "Erstellt", nullptr},
-    {"lStartCount", "Zähler", nullptr},
+    {"tPath", FileColumnCaption("tPath"), nullptr},
+    {"iModel", FileColumnCaption("iModel"), nullptr},
+    {"iOS", FileColumnCaption("iOS"), nullptr},
+    {"iBasic", FileColumnCaption("iBasic"), nullptr},
+    {"iVideo", FileColumnCaption("iVideo"), nullptr},
+    {"tMemo", FileColumnCaption("tMemo"), nullptr},
+    {"tUnpackpath", FileColumnCaption("tUnpackPath"), nullptr},
+    {"F.tsCreated", FileColumnCaption("tsCreated"), nullptr},
+    {"lStartCount", FileColumnCaption("lStartCount"), nullptr},
     {"tCategory", "", &gtCategoryCaption},
-    {"H.tsStarted", "Zuletzt gestartet", nullptr},
+    // The history's start time, under the caption of a file's last start.
+    {"H.tsStarted", FileColumnCaption("tsLastStarted"), nullptr},
 };
 
 QString ViewColumnKey(const ViewColumn& c)
@@ -212,7 +214,7 @@ ViewSql BuildViewSql(const ViewRequest& r)
                    + QStringLiteral(" AS Icon,'") + QString(r.ViewCaption).replace(QLatin1Char('\''), QStringLiteral("''"))
                    + QStringLiteral("' From Config");
     if (r.ViewMode == kViewHistory) {
-        select += QLatin1Char(',') + ColumnAlias(QStringLiteral("H.tsStarted"), QStringLiteral("Zuletzt gestartet"), true);
+        select += QLatin1Char(',') + ColumnAlias(QStringLiteral("H.tsStarted"), QString::fromUtf8(FileColumnCaption("tsLastStarted")), true);
         from += QStringLiteral(" Inner Join History as H on F.ID = H.MainFiles_ID ");
         // A day's list is read for one day: its starts are few, and found by reading History
         // first, each start's file then by its key. Ordered by the bare column, the engine

@@ -1,5 +1,6 @@
 #include "catalogue/tree/modsqltree.h"
 
+#include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modlang.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/db/field.h"
@@ -344,6 +345,8 @@ void ShowTreeError(const QString& procedure, const DbError& error)
 {
     // A read stopped because newer input made it obsolete failed for no fault of the catalogue.
     if (IsStoppedRead(error)) return;
+    // Damage found by this read is told by its notice, which comes next.
+    if (DamageNoticeDue(error)) return;
     MsgBox(FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "),
                        QString::number(error.number) + QLatin1String(": ") + error.description),
            vbCritical | vbOKOnly, QLatin1String("Tree: ") + procedure);

@@ -28,10 +28,11 @@ constexpr int kMaxStatements = 128;
 // A second copy of the program on the same catalogue waits this long for the other's write to
 // end before a statement fails with "database is locked".
 constexpr int kBusyTimeoutMs = 5000;
-// The log is copied into the file once it holds 10,000 pages (40 MB) rather than the engine's
-// 1,000: an import commits its rows in batches, and every copy writes each page the batches
-// touched since the last one and syncs the file twice, so a copy at every 1,000 pages wrote
-// the same index pages over and over. Readers find pages in a log of that size as quickly.
+// The log is copied into the file once it holds 10,000 pages (about 10 MB of the catalogues'
+// 1 KB pages) rather than the engine's 1,000: an import commits its rows in batches, and every
+// copy writes each page the batches touched since the last one and syncs the file twice, so a
+// copy at every 1,000 pages wrote the same index pages over and over. Readers find pages in a
+// log of that size as quickly.
 constexpr int kWalPagesBeforeCopy = 10000;
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
@@ -448,6 +449,16 @@ void DbConnection::SetDamageHandler(std::function<void(const DbError&)> handler)
 void DbConnection::NoteError(const DbError& error)
 {
     if (!db_ || !IsDamageError(error) || damaged_) return;
+    // A read that meets damage while the check beside the window still runs waits for it, as
+    // a write would: the file is then known damaged (with the check's own finding) before the
+    // read returns, and the notice of it is due before the reader says anything of its own.
+    if (check_ && !check_->Finished()) {
+        WaitBeside([this] { return !check_ || check_->Finished(); });
+        // Should the check pass all the same, the journal is not switched on this file.
+        wantsWriting_ = false;
+        settleCheck();
+        if (damaged_ || !db_) return;
+    }
     damaged_ = true;
     damage_ = error;
     check_.reset();

@@ -110,7 +110,8 @@ public:
     // use this connection, only note or schedule.
     void SetDamageHandler(std::function<void(const DbError&)> handler);
     // Notes an error that a statement of this file met (also on the second connection): damage
-    // keeps the file unwritten and is reported once.
+    // keeps the file unwritten and is reported once. Damage met while the check beside the
+    // window still runs waits for the check first (see WaitForCheck).
     void NoteError(const DbError& error);
 
     // True between BEGIN and COMMIT.

@@ -50,10 +50,15 @@ DbError Database::Compact(const QString& source, const QString& target, const QB
     DbError error;
     auto c = DbConnection::Open(source, key, false, &error);
     if (!c) return error;
-    // The user asked for the copy: a damaged source is written once more, to leave its log.
-    c->AllowWriting();
-    // A single-file journal first: no -wal or -shm file may stay beside a renamed catalogue.
-    error = c->RunPlain(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (salvage) {
+        // A source known damaged is only read: it is kept as the user had it, its log beside
+        // it included, and whoever gives its name to the copy moves that log away with it.
+        c->KeepUnwritten();
+    } else {
+        // A single-file journal first: no -wal or -shm file may stay beside a renamed catalogue.
+        c->AllowWriting();
+        error = c->RunPlain(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
     const QString attach = QStringLiteral("ATTACH DATABASE %1 AS tv_compact KEY %2").arg(sqlText(target), sqlText(QString::fromUtf8(key)));
     if (!error) error = c->RunPlain(attach);
     if (!error) {
@@ -66,7 +71,7 @@ DbError Database::Compact(const QString& source, const QString& target, const QB
             error = c->RunPlain(attach);
             salvage = !error;
         }
-        if (salvage) error = SalvageInto(*c, options.rebuildFromIndexes, *report);
+        if (salvage) error = SalvageInto(*c, options, *report);
         const DbError detach = c->RunPlain(QStringLiteral("DETACH DATABASE tv_compact"));
         if (!error) error = detach;
     }

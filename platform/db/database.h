@@ -44,10 +44,11 @@ public:
     // written. For tests: they run as root in CI, and root may write any file.
     static void SetOpenReadOnly(bool on);
     // Copies the closed file `source` into the new file `target`, both with `key`, leaving
-    // out free pages. The source is first returned to a single-file journal. From a damaged
-    // source every row that can still be read is copied, table by table, and the indexes are
-    // built anew (see CompactOptions); `report` (when given) says what was kept of each table
-    // against what the source still lists.
+    // out free pages. The source is first returned to a single-file journal. From a source
+    // known damaged (CompactOptions::salvage) every row that can still be read is copied, table
+    // by table, and the indexes are built anew (see CompactOptions); such a source is not
+    // written at all, and may keep its log (-wal) beside it. `report` (when given) says what
+    // was kept of each table against what the source still lists.
     static DbError Compact(const QString& source, const QString& target, const QByteArray& key,
                            CompactReport* report = nullptr, const CompactOptions& options = {});
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -232,34 +234,94 @@ private:
     std::unordered_map<sqlite3_int64, std::uint64_t> found_;
 };
 
+// The keys a column of another table holds ("History.MainFiles_ID"), read from each end of
+// that table up to any damage, and from every index that begins with the column.
+void referencedKeys(sqlite3* db, const QString& reference, std::unordered_set<sqlite3_int64>& keys)
+{
+    const QString table = reference.section(QLatin1Char('.'), 0, 0);
+    const QString column = reference.section(QLatin1Char('.'), 1);
+    const auto take = [&keys](sqlite3_stmt* stmt, int i) {
+        if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER) keys.insert(sqlite3_column_int64(stmt, i));
+    };
+    for (const char* order : {"ASC", "DESC"}) {
+        Statement rows(db, QStringLiteral("SELECT %1 FROM main.%2 ORDER BY rowid %3")
+                               .arg(QuotedSqlName(column), QuotedSqlName(table), QLatin1String(order)));
+        int rc = SQLITE_ERROR;
+        while (rows && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) take(rows.get(), 0);
+        if (rc == SQLITE_DONE) break;
+    }
+    const TableShape shape = shapeOf(db, table);
+    const qsizetype c = shape.columns.indexOf(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(column)),
+                                                                 QRegularExpression::CaseInsensitiveOption));
+    for (const IndexShape& index : shape.indexes)
+        if (c >= 0 && !index.columns.empty() && index.columns.front() == c)
+            scanIndex(db, table, shape, index, [&take](sqlite3_stmt* entry) { take(entry, 1); });
+}
+
+// The last key the table's counter gave out; none when the table has no counter or it cannot
+// be read.
+std::optional<sqlite3_int64> keyCounter(sqlite3* db, const QString& table)
+{
+    Statement stmt(db, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name=?1"));
+    if (!stmt) return std::nullopt;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), kSqliteTransient);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(stmt.get(), 0);
+}
+
+// Keys looked up one by one between the readable ends of a damaged table, at most: a counter
+// far beyond the rows (a key written by hand) must not make the copy run for hours.
+constexpr sqlite3_int64 kMostLookups = sqlite3_int64(1) << 24;
+
 // The rows of a damaged table, copied into the same table of tv_compact: each row the table
 // still reads (a scan from each end up to the damage, then every key between the two and every
-// key an index lists, each looked up by itself; the engine reads a row by its key through the
-// pages above it, not its damaged neighbours), then the rows the indexes can rebuild.
-DbError salvageRows(DbConnection& c, const QString& table, const QStringList* rebuildWith, SalvagedTable& count)
+// key an index or another table lists, each looked up by itself; the engine reads a row by its
+// key through the pages above it, not its damaged neighbours), then the rows the indexes can
+// rebuild. A key whose lookup meets damage lay on a lost page; one that finds no row lies
+// where the pages are whole, and was never there or was deleted.
+DbError salvageRows(DbConnection& c, const QString& table, const QStringList* rebuildWith, const QStringList& references,
+                    SalvagedTable& count)
 {
     sqlite3* db = c.Handle();
     const TableShape shape = shapeOf(db, table);
-    std::vector<sqlite3_int64> keys, fromEnd;
-    if (!scanKeys(db, table, "ASC", keys)) {
-        scanKeys(db, table, "DESC", fromEnd);
-        const sqlite3_int64 low = keys.empty() ? 1 : keys.back() + 1;
-        const sqlite3_int64 high = fromEnd.empty() ? (keys.empty() ? 0 : keys.back()) : fromEnd.back() - 1;
-        for (sqlite3_int64 k = low; k <= high; ++k) keys.push_back(k);
-        keys.insert(keys.end(), fromEnd.begin(), fromEnd.end());
-    }
-    std::unordered_set<sqlite3_int64> indexed;
+    std::unordered_set<sqlite3_int64> indexed, referenced;
     std::vector<bool> readable;
     for (const IndexShape& index : shape.indexes)
         readable.push_back(scanIndex(db, table, shape, index, [&](sqlite3_stmt* entry) { indexed.insert(sqlite3_column_int64(entry, 0)); }));
-    const bool indexRead = std::find(readable.begin(), readable.end(), true) != readable.end();
+    for (const QString& reference : references) referencedKeys(db, reference, referenced);
+
+    std::vector<sqlite3_int64> keys, fromEnd;
+    bool topKnown = true;
+    if (!scanKeys(db, table, "ASC", keys)) {
+        scanKeys(db, table, "DESC", fromEnd);
+        const sqlite3_int64 low = keys.empty() ? 1 : keys.back() + 1;
+        sqlite3_int64 high = fromEnd.empty() ? (keys.empty() ? 0 : keys.back()) : fromEnd.back() - 1;
+        if (fromEnd.empty()) {
+            // The table's last rows are lost: it gave out numbers up to its counter, and at
+            // least up to the largest that an index or another table still holds.
+            const std::optional<sqlite3_int64> counter = keyCounter(db, table);
+            topKnown = counter.has_value();
+            if (counter) high = std::max(high, *counter);
+            for (const auto& held : {std::cref(indexed), std::cref(referenced)})
+                for (const sqlite3_int64 k : held.get()) high = std::max(high, k);
+        }
+        if (high >= low && high - low >= kMostLookups) {
+            high = low + kMostLookups - 1;
+            topKnown = false;
+        }
+        for (sqlite3_int64 k = low; k <= high; ++k) keys.push_back(k);
+        keys.insert(keys.end(), fromEnd.begin(), fromEnd.end());
+    }
     keys.insert(keys.end(), indexed.begin(), indexed.end());
+    keys.insert(keys.end(), referenced.begin(), referenced.end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
     Statement copy(db, QStringLiteral("INSERT INTO tv_compact.%1 SELECT * FROM main.%1 WHERE rowid=?1").arg(QuotedSqlName(table)));
     if (!copy) return c.EngineError();
     qint64 copied = 0;
+    std::vector<sqlite3_int64> onLostPages;
     for (const sqlite3_int64 key : keys) {
         sqlite3_bind_int64(copy.get(), 1, key);
         const int rc = sqlite3_step(copy.get());
@@ -273,11 +335,20 @@ DbError salvageRows(DbConnection& c, const QString& table, const QStringList* re
         }
         const DbError failed = LastEngineError(db);
         if (!IsDamageError(failed)) return failed;
+        onLostPages.push_back(key);
     }
     // What is left of `indexed` are keys an index lists and the table did not give: the rows
-    // lost, which the indexes may rebuild. Without an index that reads, nothing tells how many
-    // rows the lost pages held.
-    count.listed = indexRead ? copied + qint64(indexed.size()) : -1;
+    // lost, which the indexes may rebuild. A key that only another table holds, or that only
+    // its number tells, counts as lost when its row lay on a lost page.
+    count.guessed = 0;
+    qint64 referencedLost = 0;
+    for (const sqlite3_int64 key : onLostPages) {
+        if (indexed.count(key)) continue;
+        if (referenced.count(key)) ++referencedLost;
+        else ++count.guessed;
+    }
+    count.listed = copied + qint64(indexed.size()) + referencedLost + count.guessed;
+    count.atLeast = !topKnown;
     Rebuild rebuild(db, table, shape, readable, rebuildWith ? *rebuildWith : QStringList(), std::move(indexed));
     count.unheldColumns = rebuild.Unheld();
     DbError error;
@@ -286,7 +357,8 @@ DbError salvageRows(DbConnection& c, const QString& table, const QStringList* re
     return error;
 }
 
-DbError salvageTable(DbConnection& c, const QString& table, const QStringList* rebuildWith, SalvagedTable& count)
+DbError salvageTable(DbConnection& c, const QString& table, const QStringList* rebuildWith, const QStringList& references,
+                     SalvagedTable& count)
 {
     count.table = table;
     c.RunPlain(QStringLiteral("BEGIN"));
@@ -297,7 +369,7 @@ DbError salvageTable(DbConnection& c, const QString& table, const QStringList* r
         const DbError end = c.RunPlain(whole ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
         return whole ? whole : end;
     }
-    const DbError error = salvageRows(c, table, rebuildWith, count);
+    const DbError error = salvageRows(c, table, rebuildWith, references, count);
     const DbError end = c.RunPlain(error ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
     return error ? error : end;
 }
@@ -311,7 +383,7 @@ const SalvagedTable* CompactReport::Table(const QString& name) const
     return nullptr;
 }
 
-DbError SalvageInto(DbConnection& c, const QMap<QString, QStringList>& rebuildFromIndexes, CompactReport& report)
+DbError SalvageInto(DbConnection& c, const CompactOptions& options, CompactReport& report)
 {
     report.salvaged = true;
     report.tables.clear();
@@ -343,9 +415,10 @@ DbError SalvageInto(DbConnection& c, const QMap<QString, QStringList>& rebuildFr
     for (const Entry& e : entries)
         if (e.type == QLatin1String("table")) {
             report.tables.push_back({});
-            const auto rebuild = rebuildFromIndexes.constFind(e.name);
-            const QStringList* rebuildWith = rebuild == rebuildFromIndexes.cend() ? nullptr : &*rebuild;
-            if (DbError error = salvageTable(c, e.name, rebuildWith, report.tables.back())) return error;
+            const auto rebuild = options.rebuildFromIndexes.constFind(e.name);
+            const QStringList* rebuildWith = rebuild == options.rebuildFromIndexes.cend() ? nullptr : &*rebuild;
+            if (DbError error = salvageTable(c, e.name, rebuildWith, options.keyReferences.value(e.name), report.tables.back()))
+                return error;
         }
     // The counters of the keys, so that no key of a lost row is given out again.
     if (!c.RunPlain(QStringLiteral("SELECT 1 FROM tv_compact.sqlite_sequence LIMIT 0"))) {

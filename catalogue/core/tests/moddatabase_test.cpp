@@ -1,6 +1,7 @@
 #include "catalogue/core/frminputbox.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
+#include "catalogue/core/modlang.h"
 #include "catalogue/core/modmain.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/db/filecheck.h"
@@ -16,19 +17,27 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tv;
 
 namespace {
+
+// The engine's numbers for an I/O error and a full disk.
+constexpr int kEngineIoError = 10;
+constexpr int kEngineDiskFull = 13;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -681,11 +690,11 @@ TEST_F(CatalogueTest, DamagedCatalogueIsCompactedIntoACopyOfWhatIsReadable)
         EXPECT_EQ(LookupField(QStringLiteral("ID"), QStringLiteral("MainFiles"), where), QStringLiteral("3001"));
         expectWriteAheadLog();
         CloseDB();
-        // Kept with every page as it was; only its first page names its journal anew.
+        // Kept byte for byte as it was, its first page included.
         EXPECT_FALSE(QFile::exists(file(c.name) + QStringLiteral(".OLD")));
         const QByteArray kept = fileBytes(file(c.name) + QStringLiteral(".DEFEKT"));
         EXPECT_EQ(kept.size(), damaged.size());
-        EXPECT_TRUE(kept.mid(1024) == damaged.mid(1024));
+        EXPECT_TRUE(kept == damaged);
     }
 }
 
@@ -728,9 +737,10 @@ QString rowOf(Database& db, const QString& sql)
 }
 
 // A damaged catalogue whose files' table lost its first page: the compaction takes every file
-// whose indexes still hold it, says how many it kept of how many the damaged file lists, asks
-// before a copy that lost files takes the catalogue's place, and keeps the damaged original
-// under a name that no later compaction replaces.
+// whose indexes still hold it, says how many it kept of how many the damaged file can still
+// tell (its indexes, the history, the last number given out), asks before a copy that lost
+// files takes the catalogue's place, and keeps the damaged original byte for byte under a name
+// that no later compaction replaces.
 TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
 {
     const QStringList fileIndexes = {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C2"), QStringLiteral("MainFiles_C3"),
@@ -754,7 +764,11 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
         {"the indexes of the names lost, replaced",
          {QStringLiteral("MainFiles_C1"), QStringLiteral("MainFiles_C9"), QStringLiteral("MainFiles_C8")}, vbYes, true, true, 0,
          "wurden 0 von 3000 Dateien übernommen, 3000 verloren."},
-        {"every index lost", fileIndexes, vbNo, true, false, -1, "wie viele es waren, ist nicht mehr lesbar"},
+        // The history holds the first 1000 files; the others are known by the numbers given out.
+        {"every index lost", fileIndexes, vbNo, true, false, -1,
+         "wurden 0 von 3000 Dateien übernommen, 3000 verloren (2000 davon nur an ihren fehlenden Nummern erkannt; "},
+        {"every index and the key counter lost", fileIndexes + QStringList{QStringLiteral("sqlite_sequence")}, vbNo, true, false,
+         -1, "wurden 0 von mindestens 1000 Dateien übernommen, mindestens 1000 verloren."},
         // Every file comes back, but not the version row: the copy would open as no catalogue.
         {"the settings table lost too", {QStringLiteral("Config")}, vbNo, true, false, -1,
          "wurden 3000 von 3000 Dateien übernommen."},
@@ -766,7 +780,8 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
         answers = {vbYes, c.answer};
         const QString path = file(c.name) + QStringLiteral(".MDB");
         catalogueWithRows(path, 3000);
-        runOn(path, {QStringLiteral("Update MainFiles Set lSize = ID * 10, tMemo = 'Notiz ' & ID, tParam = '-x'")});
+        runOn(path, {QStringLiteral("Update MainFiles Set lSize = ID * 10, tMemo = 'Notiz ' & ID, tParam = '-x'"),
+                     QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Select ID, 46000 From MainFiles Where ID <= 1000")});
         const QList<int> tables = rootPages(path, {QStringLiteral("MainFiles")});
         ASSERT_EQ(tables, QList<int>{2});
         zeroPages(path, tables + rootPages(path, c.alsoLost));
@@ -796,13 +811,12 @@ TEST_F(CatalogueTest, DamagedCompactionCountsWhatItKeptAndNeverDropsTheOriginal)
         }
         CloseDB();
         if (!c.replaced) {
-            // Only the first page names the journal the copy switched it to.
-            EXPECT_TRUE(fileBytes(path).mid(1024) == damaged.mid(1024)) << "the damaged catalogue was written to";
+            EXPECT_TRUE(fileBytes(path) == damaged) << "the damaged catalogue was written to";
             continue;
         }
         // Two ordinary compactions later the damaged original is still there, as it was.
         const QByteArray kept = fileBytes(file(c.name) + QStringLiteral(".DEFEKT"));
-        EXPECT_TRUE(kept.mid(1024) == damaged.mid(1024));
+        EXPECT_TRUE(kept == damaged);
         gtDBPath = path;
         ASSERT_TRUE(CompactDB());
         ASSERT_TRUE(CompactDB());
@@ -843,7 +857,7 @@ TEST_F(CatalogueTest, DamagedCompactionThatFillsTheDiskFailsAndLosesNothing)
     EXPECT_FALSE(QFile::exists(file("full.DEFEKT")));
     EXPECT_TRUE(goDB->IsReadOnly());
     CloseDB();
-    EXPECT_TRUE(fileBytes(path).mid(1024) == damaged.mid(1024)) << "the damaged catalogue was written to";
+    EXPECT_TRUE(fileBytes(path) == damaged) << "the damaged catalogue was written to";
 }
 
 // A catalogue checked beside the window (a large one) takes no write before the check is done:
@@ -881,6 +895,158 @@ TEST_F(CatalogueTest, DamageFoundAfterOpeningGivesTheNoticeOnceAndStopsEveryWrit
     EXPECT_EQ(messages.size(), 1);
     CloseDB();
     EXPECT_TRUE(fileBytes(path) == before) << "the damaged file was written to";
+}
+
+// A damaged catalogue in the single-file journal (as a compaction leaves it), checked beside the
+// window: nothing switches its journal before the check has named it damaged, so that answered
+// No it is byte for byte what the user had.
+TEST_F(CatalogueTest, DamagedCatalogueCheckedBesideTheWindowKeepsItsJournalAndItsBytes)
+{
+    const QString path = file("cat.MDB");
+    catalogueWithRows(path, 3000);
+    gtDBPath = path;
+    ASSERT_TRUE(CompactDB());   // the copy is in the single-file journal
+    damageFile(path, Damage::MiddlePageZeroed);
+    const QByteArray before = fileBytes(path);
+    SetForegroundCheckLimit(0);
+    const auto limit = qScopeGuard([] { SetForegroundCheckLimit(8 * 1024 * 1024); });
+    answer = vbNo;
+    ASSERT_TRUE(ConnectDB(path));
+    goDB->WaitForCheck();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) << messages[0].toStdString();
+    EXPECT_TRUE(goDB->IsReadOnly());
+    CloseDB();
+    EXPECT_TRUE(fileBytes(path) == before) << "the damaged catalogue was written to";
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// A read that meets damage while the check beside the window still runs waits for the check,
+// as a write does: the file is known damaged when the read returns, the read's own message
+// gives way to the damage notice, and that notice is the first word.
+TEST_F(CatalogueTest, AReadThatMeetsDamageDuringTheCheckWaitsForItAndTheNoticeComesFirst)
+{
+    const QString path = file("cat.MDB");
+    catalogueWithRows(path, 3000);
+    zeroPages(path, rootPages(path, {QStringLiteral("MainFiles")}));
+    SetForegroundCheckLimit(0);
+    // The check is held until someone waits beside it, after the opening.
+    std::atomic<bool> armed{false}, release{false};
+    SetFileCheckHook([&release] {
+        // Only against a hang when nobody ever waits for the check.
+        const QDeadlineTimer guard(20000);
+        while (!release && !guard.hasExpired()) QThread::msleep(1);
+    });
+    SetBackgroundReads([&](const std::function<bool()>&) { release = release || armed; }, 0);
+    const auto reset = qScopeGuard([&release] {
+        release = true;
+        CloseDB();
+        SetFileCheckHook(nullptr);
+        SetBackgroundReads(nullptr, 0);
+        SetForegroundCheckLimit(8 * 1024 * 1024);
+    });
+    answer = vbNo;
+    ASSERT_TRUE(ConnectDB(path));
+    ASSERT_TRUE(goDB->Checking());
+    armed = true;
+    const DbError failed = goDB->Execute(QStringLiteral("Select count(*) From MainFiles Where tParam Is Null"));
+    EXPECT_TRUE(IsDamageError(failed)) << failed.description.toStdString();
+    EXPECT_FALSE(goDB->Checking());
+    EXPECT_TRUE(goDB->IsReadOnly());
+    EXPECT_TRUE(DamageNoticeDue(failed));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) << messages[0].toStdString();
+    EXPECT_FALSE(DamageNoticeDue(failed));
+}
+
+// A process of its own that holds the lock every program with the catalogue at `path` open holds
+// (a read lock on byte 128 of its log's index) until the returned function is called.
+std::function<void()> holdLikeAnotherProgram(const QString& path)
+{
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return nullptr;
+    const QByteArray shm = QFile::encodeName(path + QStringLiteral("-shm"));
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
+        const int fd = open(shm.constData(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128;
+        lock.l_len = 1;
+        const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        char end;
+        while (read(release[0], &end, 1) > 0) {}
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char held = 'n';
+    const bool holds = child > 0 && read(ready[0], &held, 1) == 1 && held == 'y';
+    close(ready[0]);
+    if (!holds) {
+        close(release[1]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        return nullptr;
+    }
+    return [child, out = release[1]] {
+        close(out);
+        waitpid(child, nullptr, 0);
+    };
+}
+
+// A failure met because another program has the catalogue open, or because the disk is full,
+// is said in German; the engine's words only follow. An I/O error counts as the other
+// program's doing only while one has the catalogue open.
+TEST_F(CatalogueTest, FailuresSayWhatHappenedInGerman)
+{
+    const QString path = file("cat.MDB");
+    catalogueWithRows(path, 300);
+    gtDBPath = path;
+    const QString compacting = QStringLiteral("Fehler beim Komprimieren der Datenbank: ");
+    const auto reason = [&compacting](const DbError& e, const QString& at) { return FailureText(compacting, DbFailureReason(e, at)); };
+    struct Case {
+        const char* name;
+        std::function<QString()> message;
+        const char* says;
+    } const kCases[] = {
+        {"a compaction while another program has the catalogue open",
+         [&] {
+             DbError e;
+             auto other = Database::Open(path, kProgramKey, &e);
+             if (!other || other->StartWriting()) return QStringLiteral("(not opened)");
+             messages.clear();
+             const bool compacted = CompactDB();
+             other->Close();
+             return compacted || messages.isEmpty() ? QStringLiteral("(compacted)") : messages.last();
+         },
+         "Ein anderes Programm hat die Datenbank geöffnet (database is locked)"},
+        {"an I/O error while another program has the catalogue open",
+         [&] {
+             const std::function<void()> release = holdLikeAnotherProgram(path);
+             if (!release) return QStringLiteral("(not held)");
+             const QString text = reason(DbError{kEngineIoError, QStringLiteral("disk I/O error")}, path);
+             release();
+             return text;
+         },
+         "Ein anderes Programm hat die Datenbank geöffnet (disk I/O error)"},
+        {"an I/O error of the disk", [&] { return reason(DbError{kEngineIoError, QStringLiteral("disk I/O error")}, path); },
+         "disk I/O error"},
+        {"a full disk", [&] { return reason(DbError{kEngineDiskFull, QStringLiteral("database or disk is full")}, path); },
+         "Der Datenträger ist voll (database or disk is full)"},
+        {"the layer's own error", [&] { return reason(MakeDbError(dbErrNotUpdatable), path); },
+         "Cannot update. Database or object is read-only."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.message().toStdString(), (compacting + QString::fromUtf8(c.says)).toStdString());
+    }
 }
 
 // A compaction stopped before its copy took the catalogue's name leaves the full-size copy and

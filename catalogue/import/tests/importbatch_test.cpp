@@ -110,7 +110,8 @@ TEST_F(ImportBatches, FullCatalogueStopsTheJobWithOneMessageAndReportsWhatItHold
     EXPECT_LT(held, files);
     // The job's totals are the catalogue's; the rest was not walked, and the job says so once.
     ASSERT_EQ(app.boxes.size(), 1) << app.boxes.join('\n').toStdString();
-    EXPECT_TRUE(app.boxes[0].startsWith(QStringLiteral("Die Datenbank konnte nicht beschrieben werden: ")))
+    EXPECT_TRUE(app.boxes[0].startsWith(QStringLiteral("Die Datenbank konnte nicht beschrieben werden: Der Datenträger ist voll "
+                                                       "(database or disk is full)")))
         << app.boxes[0].toStdString();
     EXPECT_TRUE(app.boxes[0].contains(QStringLiteral("Hinzugefügte Dateien: %1\r\n").arg(held)))
         << app.boxes[0].toStdString();

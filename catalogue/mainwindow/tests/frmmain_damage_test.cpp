@@ -161,6 +161,43 @@ TEST_F(DamagedCatalogueWindow, DamageFoundBesideTheWindowIsOfferedForCompaction)
     EXPECT_FALSE(window->CountText().endsWith(QStringLiteral("/?"))) << window->CountText().toStdString();
 }
 
+// Checked beside the window and offered for compaction, the catalogue whose copy lost files is
+// kept when the user answers No to that loss: it opens again for reading only, and nothing
+// offers the compaction again, whatever is answered to the boxes after (Return takes each
+// box's default).
+TEST_F(DamagedCatalogueWindow, CompactionDeclinedAfterItsLossIsNotOfferedAgain)
+{
+    SetForegroundCheckLimit(0);
+    // Return at every box: Yes to the offer, No to the loss, which is that question's default.
+    SetMsgBoxHook([this](const QString& prompt, int style, const QString&) {
+        messages << prompt;
+        if ((style & 7) != vbYesNo) return int(vbOK);
+        return (style & vbDefaultButton2) ? int(vbNo) : int(vbYes);
+    });
+    const QString lossQuestion = QStringLiteral("Soll die neue Datei trotzdem an die Stelle der Datenbank treten?");
+    open();
+    QElapsedTimer clock;
+    clock.start();
+    // Until the copy's loss was declined and the catalogue opened again.
+    while (!(messages.join(QLatin1Char('|')).contains(lossQuestion) && goDB) && clock.elapsed() < 20000)
+        QApplication::processEvents();
+    ASSERT_TRUE(messages.join(QLatin1Char('|')).contains(lossQuestion)) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(goDB);
+    // Its check ends, and whatever notice of it is due comes now.
+    goDB->WaitForCheck();
+    GiveDamageNotice();
+    QApplication::processEvents();
+    EXPECT_EQ(damageNotices().size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.filter(lossQuestion).size(), 1);
+    ASSERT_TRUE(goDB);
+    EXPECT_TRUE(goDB->IsReadOnly());
+    expectWriteCommands(false);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cat.DEFEKT"))));
+    window.reset();
+    CloseDB();
+    EXPECT_TRUE(fileBytes(path) == before) << "the damaged catalogue was written to";
+}
+
 // A sound catalogue that cannot be written opens for reading with its notice; importing,
 // deleting and compacting it are off.
 TEST_F(DamagedCatalogueWindow, CatalogueThatCannotBeWrittenHasNoWriteCommands)
