@@ -5,12 +5,16 @@
 // built after it. At that moment the "Kategorien" view is chosen, as a click in the views pane
 // chooses it, and timed until it returned with its lists read. Then a write is asked, which
 // waits for the rest of the work, and the same view is timed again, now with every index: the
-// view's usual time. The catalogue is built once and kept beside the benchmark
+// view's usual time; and last on the catalogue opened for reading only, which gets no index.
+// The catalogue is built once and kept beside the benchmark
 // (olderopening_bench_<files>.MDB), or in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines:
 //   figure older_categories_during_check <seconds>
 //   figure older_categories_during_index_<n> <seconds>      (n from 1)
 //   figure older_categories_built <seconds>                 (median of the runs after each)
+//   figure older_categories_without_indexes <seconds>       (opened for reading only: no index
+//                                                            is built; median of three)
+//   figure older_categories_without_indexes_first <seconds> (its first run, once the check ended)
 //   figure older_categories_longest_stall <seconds>         (the window's, over every timed view)
 
 #include "benchmessages.h"
@@ -22,6 +26,7 @@
 #include "catalogue/core/modmain.h"
 #include "catalogue/mainwindow/frmmain.h"
 #include "catalogue/mainwindow/viewsql.h"
+#include "platform/db/database.h"
 #include "platform/db/enginecache.h"
 #include "platform/db/filecheck.h"
 
@@ -131,6 +136,25 @@ int main(int argc, char** argv)
             built.push_back(timedView(window, stalls, longest));
             window.OpenDatabaseFile(empty);
         }
+        // The same view on the catalogue without its indexes, nothing beside it: opened for
+        // reading only (no index is built), once its check ended.
+        removeCopy();
+        if (!QFile::copy(older, copy)) fail("cannot copy the older catalogue");
+        Database::SetOpenReadOnly(true);
+        window.OpenDatabaseFile(copy);
+        Database::SetOpenReadOnly(false);
+        if (!goDB || goDB->Name() != copy) fail("the older catalogue did not open for reading");
+        goDB->WaitForCheck();
+        window.BuildView(kViewFiles);
+        std::printf("figure older_categories_without_indexes_first %.6f\n", timedView(window, stalls, longest));
+        std::vector<double> without;
+        for (int run = 0; run < 3; ++run) {
+            window.BuildView(kViewFiles);
+            without.push_back(timedView(window, stalls, longest));
+        }
+        std::sort(without.begin(), without.end());
+        std::printf("figure older_categories_without_indexes %.6f\n", without[1]);
+        window.OpenDatabaseFile(empty);
         std::sort(built.begin(), built.end());
         std::printf("figure older_categories_built %.6f\n", built[built.size() / 2]);
         std::printf("figure older_categories_longest_stall %.6f\n", longest);

@@ -34,6 +34,14 @@ QHash<QString, qint64>& roomRunOutOf()
     return room;
 }
 
+// The index the views read most: until it stands, the categories view, a selection by name
+// and size and the file list sorted by size read every file's row (at a million files ten
+// seconds and more where they take under one). It is built first.
+constexpr const char* kViewsIndex = "MainFiles_C9";
+
+// The name of the index a statement of the build makes ("CREATE INDEX IF NOT EXISTS <name> ...").
+QString madeIndex(const QString& statement) { return statement.section(QLatin1Char(' '), 5, 5); }
+
 QString itemCondition() { return QStringLiteral(" where tItem='") + QLatin1String(kIndexRoomItem) + QLatin1Char('\''); }
 
 QString fullText()
@@ -121,9 +129,27 @@ IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& 
     }
     auto ranOut = std::make_shared<bool>(false);
     plan.writes.statements = missing;
-    plan.writes.progress = [tell](int step, int steps) {
-        tell(Translate(QStringLiteral("Neue Indizes werden angelegt (@1); Änderungen warten so lange"),
-                       QStringLiteral("%1/%2").arg(step).arg(steps)));
+    const auto views = std::stable_partition(plan.writes.statements.begin(), plan.writes.statements.end(),
+                                             [](const QString& statement) { return madeIndex(statement) == QLatin1String(kViewsIndex); });
+    const bool viewsWait = views != plan.writes.statements.begin();
+    // Said from the start: the check before the build reads the whole file, and the views
+    // that need the missing index are slow until it stands.
+    auto building = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [tell, path, viewsWait, building] {
+        if (!*building && goDB && goDB->Name() == path && goDB->Checking())
+            tell(viewsWait ? Translate(QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; bis dahin "
+                                                      "dauern manche Ansichten länger und Änderungen warten"))
+                           : Translate(QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; "
+                                                      "Änderungen warten so lange")));
+    });
+    plan.writes.progress = [tell, viewsWait, building](int step, int steps) {
+        *building = true;
+        const QString part = QStringLiteral("%1/%2").arg(step).arg(steps);
+        tell(viewsWait && step == 1
+                 ? Translate(QStringLiteral("Neue Indizes werden angelegt (@1); bis dahin dauern manche Ansichten länger "
+                                            "und Änderungen warten"),
+                             part)
+                 : Translate(QStringLiteral("Neue Indizes werden angelegt (@1); Änderungen warten so lange"), part));
     };
     plan.writes.full = [ranOut](const DbError&, int) { *ranOut = true; };
     plan.checked = [tell, ranOut, path, free, noted = ranOutAt >= 0](const DbError& damage) {

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 using namespace tv;
 
@@ -17,9 +20,20 @@ namespace {
 const QString kFull = QStringLiteral("Die Indizes des Katalogs konnten nicht angelegt werden: der Datenträger ist voll.");
 const QString kMissing = QStringLiteral("Die Indizes des Katalogs fehlen: auf dem Datenträger ist zu wenig Platz frei.");
 
+const QString kChecking = QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; bis dahin dauern "
+                                         "manche Ansichten länger und Änderungen warten");
+const QString kCheckingViewsIndexThere = QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; "
+                                                        "Änderungen warten so lange");
+
 QString building(int step, int steps)
 {
     return QStringLiteral("Neue Indizes werden angelegt (%1/%2); Änderungen warten so lange").arg(step).arg(steps);
+}
+// While the index the views read most is built.
+QString buildingViewsIndex(int steps)
+{
+    return QStringLiteral("Neue Indizes werden angelegt (1/%1); bis dahin dauern manche Ansichten länger und Änderungen warten")
+        .arg(steps);
 }
 
 // An older catalogue of 500 files (without the indexes of kAddedIndexes, its free pages given
@@ -53,6 +67,7 @@ protected:
         SetCatalogueFreeBytesHook(nullptr);
         SetWriteAfterCheckHook(nullptr);
         SetWriteAfterCheckSetUp(nullptr);
+        SetFileCheckHook(nullptr);
         SetBackgroundReads(nullptr, 0);
         SetForegroundCheckLimit(8 * 1024 * 1024);
         ProgramFolderTest::TearDown();
@@ -117,8 +132,10 @@ TEST_F(OlderCatalogueIndexes, ABuildThatFillsTheDiskSaysSoAndIsTriedAgainOnlyWit
 
     openUntil([this] { return !messages.isEmpty(); });
     EXPECT_EQ(steps, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(shown, (QStringList{building(1, all), building(2, all), building(3, all), kFull}));
-    EXPECT_EQ(addedIndexes(), (QStringList{AddedIndexName(kAddedIndexes[0]), AddedIndexName(kAddedIndexes[1])}));
+    shown.removeAll(kChecking);
+    EXPECT_EQ(shown, (QStringList{buildingViewsIndex(all), building(2, all), building(3, all), kFull}));
+    // The index the views read first, then the others in their order.
+    EXPECT_EQ(addedIndexes(), (QStringList{QStringLiteral("History_C2"), QStringLiteral("MainFiles_C9")}));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(kFull + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n"))) << messages[0].toStdString();
     EXPECT_TRUE(writes());
@@ -149,9 +166,41 @@ TEST_F(OlderCatalogueIndexes, ABuildThatFillsTheDiskSaysSoAndIsTriedAgainOnlyWit
     shown.clear();
     openUntil([this] { return !shown.isEmpty() && shown.last().isEmpty(); });
     EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4}));
+    shown.removeAll(kCheckingViewsIndexThere);
     EXPECT_EQ(shown.value(0), building(1, all - 2));
     EXPECT_TRUE(shown.last().isEmpty());
     EXPECT_EQ(addedIndexes().size(), all);
     EXPECT_TRUE(noted().isEmpty());
     EXPECT_EQ(messages.size(), 1);
+}
+
+// A view that lists the files with a category, or sorts them by size, reads every file's row
+// until the index it reads stands: the status line says so from the opening on, while the check
+// before the build runs, and that index is built first; after it the line says only that
+// changes wait.
+TEST_F(OlderCatalogueIndexes, TheIndexTheViewsReadComesFirstAndTheStatusLineSaysWhatIsSlowUntilThen)
+{
+    std::atomic<bool> checkReleased{false}, stepReleased{false};
+    SetFileCheckHook([&checkReleased] {
+        // Only against a hang when the test never lets it go.
+        const QDeadlineTimer guard(30000);
+        while (!checkReleased && !guard.hasExpired()) QThread::msleep(1);
+    });
+    SetWriteAfterCheckHook([&stepReleased](int step) {
+        const QDeadlineTimer guard(30000);
+        while (step == 2 && !stepReleased && !guard.hasExpired()) QThread::msleep(1);
+    });
+    const auto release = qScopeGuard([&] { checkReleased = stepReleased = true; });
+    const int all = int(std::size(kAddedIndexes));
+    ASSERT_TRUE(ConnectDB(path));
+    ASSERT_TRUE(serveUntil([this] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList{kChecking});
+    checkReleased = true;
+    ASSERT_TRUE(serveUntil([this] { return shown.size() == 3; }));
+    EXPECT_EQ(shown.mid(1), (QStringList{buildingViewsIndex(all), building(2, all)}));
+    EXPECT_EQ(addedIndexes(), QStringList{QStringLiteral("MainFiles_C9")});
+    stepReleased = true;
+    ASSERT_TRUE(serveUntil([this] { return shown.last().isEmpty(); }));
+    EXPECT_EQ(addedIndexes().size(), all);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
