@@ -58,6 +58,36 @@ std::function<void(int)>& writeHook()
     return hook;
 }
 
+std::function<void()>& giveWayHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How often the writes look whether a read runs (in the engine's steps), how long they give way
+// to reads at most at a time, and how long they then go on before they give way again, so that
+// reads one after another cannot hold them for good.
+constexpr int kStepsBetweenLooks = 1000;
+constexpr std::chrono::milliseconds kMostGiveWay{5000};
+constexpr std::chrono::milliseconds kWorkAfterGivingWay{500};
+
+struct GiveWay {
+    std::function<bool()> stopped;
+    std::chrono::steady_clock::time_point notBefore;
+};
+
+// The engine's progress handler on the writes' handle: waits while a read runs. A stop
+// interrupts the statement itself once this returns.
+int giveWayToReads(void* p)
+{
+    auto* g = static_cast<GiveWay*>(p);
+    if (std::chrono::steady_clock::now() < g->notBefore || !ReadsRunning()) return 0;
+    if (giveWayHook()) giveWayHook()();
+    WaitForReadsToRest(kReadsRest, kMostGiveWay, g->stopped);
+    g->notBefore = std::chrono::steady_clock::now() + kWorkAfterGivingWay;
+    return 0;
+}
+
 std::function<QString(int)>& writeSetUp()
 {
     static std::function<QString(int)> setUp;
@@ -77,6 +107,8 @@ struct FileCheck::State {
 };
 
 void SetWriteAfterCheckHook(std::function<void(int step)> hook) { writeHook() = std::move(hook); }
+
+void SetWritesGiveWayHook(std::function<void()> hook) { giveWayHook() = std::move(hook); }
 
 void SetWriteAfterCheckSetUp(std::function<QString(int step)> setUp) { writeSetUp() = std::move(setUp); }
 
@@ -139,6 +171,11 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
         if (going && opened && !error && !writes.statements.isEmpty() && openWriting) {
             DbError ignored;
             sqlite3* writer = openWriting(&ignored);
+            GiveWay giveWay{[&s] {
+                std::lock_guard lock(s->mutex);
+                return s->stopping;
+            }, {}};
+            if (writer) sqlite3_progress_handler(writer, kStepsBetweenLooks, &giveWayToReads, &giveWay);
             const int steps = int(writes.statements.size());
             DbError full;
             for (int step = 1; going && writer && step <= steps; ++step) {

@@ -29,6 +29,9 @@ DbError QuickCheckHandle(sqlite3* db);
 // damage it meets counts as the check's finding. One that fails for want of room (a full
 // disk) ends them: the rest would only fill the disk again. `full` learns its error and
 // number on the event loop's thread, before the check's owner learns that the work ended.
+// While the reading thread runs a read (the user waits for a list), the writes stop where they
+// are until it rested: the two would share the processor, the disk and the engine's crypto
+// library, and the read is what the user waits for.
 struct WritesAfterCheck {
     QStringList statements;
     std::function<void(int step, int steps)> progress;
@@ -41,6 +44,9 @@ bool IsFullError(const DbError& error);
 // Tests: called on the check's thread before each statement of WritesAfterCheck runs (its
 // number from 1), to hold it there. None by default.
 void SetWriteAfterCheckHook(std::function<void(int step)> hook);
+// Tests: called on the check's thread whenever the writes stop to give way to a read that runs
+// beside them. None by default.
+void SetWritesGiveWayHook(std::function<void()> hook);
 // Tests: an SQLite text the writes' handle runs before the statement of `step` where the hook
 // gives one ("PRAGMA max_page_count = 1" makes the disk full from there on). None by default.
 void SetWriteAfterCheckSetUp(std::function<QString(int step)> setUp);
