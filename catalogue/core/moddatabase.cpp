@@ -1,6 +1,7 @@
 #include "moddatabase.h"
 
 #include "frminputbox.h"
+#include "indexbuild.h"
 #include "modfiles.h"
 #include "modglobals.h"
 #include "modlang.h"
@@ -279,20 +280,12 @@ bool ConnectDB(const QString& path)
         // A large catalogue gets its indexes beside the window too, after the check: building
         // them takes as long as reading the file, during which the window stays live, says how
         // far they are, and writes wait for them as they wait for the check.
-        WritesAfterCheck indexes;
-        if (!damaged && !db->IsReadOnly()) indexes.statements = missingIndexes(*db);
-        if (!indexes.statements.isEmpty())
-            indexes.progress = [path](int step, int steps) {
-                if (goDB && goDB->Name() == path)
-                    showCatalogueWork(Translate(QStringLiteral("Neue Indizes werden angelegt (@1); "
-                                                               "Änderungen warten so lange"),
-                                                QStringLiteral("%1/%2").arg(step).arg(steps)));
-            };
-        const bool building = !indexes.statements.isEmpty();
-        db->CheckBeforeWriting(true, [path, building](const DbError& damage) {
+        IndexBuild indexes;
+        if (!damaged && !db->IsReadOnly()) indexes = PlanIndexBuild(*db, path, missingIndexes(*db), showCatalogueWork);
+        db->CheckBeforeWriting(true, [path, checked = std::move(indexes.checked)](const DbError& damage) {
             if (!damage) NoteCatalogueChecked(path, false, true);
-            if (building && goDB && goDB->Name() == path) showCatalogueWork(QString());
-        }, std::move(indexes));
+            if (checked) checked(damage);
+        }, std::move(indexes.writes));
     }
     if (!damaged) {
         // The journal switch rewrites the file's first page: behind a check beside the window

@@ -22,7 +22,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -442,11 +441,7 @@ void SetFreeSpaceHook(std::function<qint64()> hook) { freeSpaceHook() = std::mov
 qint64 FreeSpaceOfTemp()
 {
     if (freeSpaceHook()) return freeSpaceHook()();
-    // Asked of the file system directly: the import asks before every archive it unpacks
-    // ahead, and a look up of the folder's mount reads the whole mount table each time.
-    struct statvfs fs {};
-    if (::statvfs(ToFsPath(gtTempPath).c_str(), &fs) != 0) return -1;
-    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    return FreeBytesAt(gtTempPath);
 }
 
 UnpackRun RunUnpacker(const UnpackCommand& command, const QString& destFolder, int timeoutMs,

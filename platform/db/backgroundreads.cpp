@@ -370,6 +370,8 @@ void WaitForReadsToRest(std::chrono::milliseconds rest, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+bool ReadsRunning() { return !Worker::instance().restingFor(std::chrono::steady_clock::duration::zero()); }
+
 void RunBeside(const std::function<void()>& work)
 {
     if (!BackgroundReadsOn() || gWaiting > 0 || gWhereAsked > 0) {

@@ -61,6 +61,10 @@ void RunBeside(const std::function<void()>& work);
 void WaitForReadsToRest(std::chrono::milliseconds rest, std::chrono::milliseconds most,
                         const std::function<bool()>& stopped);
 
+// Whether the reading thread runs a read now, or has one waiting: for work beside the window
+// that gives way to the reads while it runs (it may ask often; a look costs next to nothing).
+bool ReadsRunning();
+
 // While one lives, every read runs on the connection it is asked of: for a job's many small
 // lookups, each of which would otherwise cross to the reader thread and back.
 class ReadsWhereAsked {

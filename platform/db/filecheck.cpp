@@ -58,6 +58,42 @@ std::function<void(int)>& writeHook()
     return hook;
 }
 
+std::function<void()>& giveWayHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How often the writes look whether a read runs (in the engine's steps), how long they give way
+// to reads at most at a time, and how long they then go on before they give way again, so that
+// reads one after another cannot hold them for good.
+constexpr int kStepsBetweenLooks = 1000;
+constexpr std::chrono::milliseconds kMostGiveWay{5000};
+constexpr std::chrono::milliseconds kWorkAfterGivingWay{500};
+
+struct GiveWay {
+    std::function<bool()> stopped;
+    std::chrono::steady_clock::time_point notBefore;
+};
+
+// The engine's progress handler on the writes' handle: waits while a read runs. A stop
+// interrupts the statement itself once this returns.
+int giveWayToReads(void* p)
+{
+    auto* g = static_cast<GiveWay*>(p);
+    if (std::chrono::steady_clock::now() < g->notBefore || !ReadsRunning()) return 0;
+    if (giveWayHook()) giveWayHook()();
+    WaitForReadsToRest(kReadsRest, kMostGiveWay, g->stopped);
+    g->notBefore = std::chrono::steady_clock::now() + kWorkAfterGivingWay;
+    return 0;
+}
+
+std::function<QString(int)>& writeSetUp()
+{
+    static std::function<QString(int)> setUp;
+    return setUp;
+}
+
 } // namespace
 
 void SetFileCheckHook(std::function<void()> hook) { checkHook() = std::move(hook); }
@@ -71,6 +107,12 @@ struct FileCheck::State {
 };
 
 void SetWriteAfterCheckHook(std::function<void(int step)> hook) { writeHook() = std::move(hook); }
+
+void SetWritesGiveWayHook(std::function<void()> hook) { giveWayHook() = std::move(hook); }
+
+void SetWriteAfterCheckSetUp(std::function<QString(int step)> setUp) { writeSetUp() = std::move(setUp); }
+
+bool IsFullError(const DbError& error) { return error.number > 0 && error.number < 3000 && (error.number & 0xff) == SQLITE_FULL; }
 
 FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void()> done, WritesAfterCheck writes,
                      std::function<sqlite3*(DbError*)> openWriting)
@@ -111,38 +153,58 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
             error = QuickCheckHandle(db);
         });
         if (going && db) sqlite3_close_v2(db);
+        // Runs `tell` on the event loop's thread, unless the check was stopped (its file
+        // closed) before it ended; its owner may have let it go once it ended.
+        const auto tellOwner = [&s](std::function<void()> tell) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [s, tell = std::move(tell)] {
+                        {
+                            std::lock_guard lock(s->mutex);
+                            if (s->stopping && !s->finished) return;
+                        }
+                        tell();
+                    },
+                    Qt::QueuedConnection);
+        };
         if (going && opened && !error && !writes.statements.isEmpty() && openWriting) {
             DbError ignored;
             sqlite3* writer = openWriting(&ignored);
+            GiveWay giveWay{[&s] {
+                std::lock_guard lock(s->mutex);
+                return s->stopping;
+            }, {}};
+            // The check has passed, and writes are only planned for a file that will be written:
+            // it takes the write-ahead log now, as its opening asked, so that the build does not
+            // run in a single-file journal whose locks shut out the reads beside it. Should the
+            // switch fail, the build goes on in the file's own journal.
+            if (writer) sqlite3_exec(writer, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (writer) sqlite3_progress_handler(writer, kStepsBetweenLooks, &giveWayToReads, &giveWay);
             const int steps = int(writes.statements.size());
+            DbError full;
             for (int step = 1; going && writer && step <= steps; ++step) {
-                if (writes.progress)
-                    if (QCoreApplication* app = QCoreApplication::instance())
-                        QMetaObject::invokeMethod(
-                            app,
-                            [s, progress = writes.progress, step, steps] {
-                                {
-                                    // Not once the check was stopped (its file closed) before
-                                    // it ended; its owner may have let it go once it ended.
-                                    std::lock_guard lock(s->mutex);
-                                    if (s->stopping && !s->finished) return;
-                                }
-                                progress(step, steps);
-                            },
-                            Qt::QueuedConnection);
+                if (writes.progress) tellOwner([progress = writes.progress, step, steps] { progress(step, steps); });
                 if (writeHook()) writeHook()(step);
+                const QByteArray setUp = writeSetUp() ? writeSetUp()(step).toUtf8() : QByteArray();
                 going = runOn(writer, [&] {
+                    if (!setUp.isEmpty()) sqlite3_exec(writer, setUp.constData(), nullptr, nullptr, nullptr);
                     const QByteArray text = writes.statements[step - 1].toUtf8();
                     if (sqlite3_exec(writer, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return;
                     const DbError failed = LastEngineError(writer);
                     if (IsDamageError(failed)) error = failed;
+                    else if (IsFullError(failed)) full = failed;
                 });
-                if (error) break;
+                if (going && full && writes.full) tellOwner([tell = writes.full, full, step] { tell(full, step); });
+                if (error || full) break;
             }
             // The log the writes filled is copied into the file here, as far as the reads
-            // beside it let it, not by the owner's first write on its own thread.
+            // beside it let it, not by the owner's first write on its own thread. A statement
+            // ended by a full disk leaves the log as long as it had made it: once copied, it is
+            // emptied, so that the disk gets that room back while the catalogue stays open.
             if (going && writer) {
-                sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(writer, nullptr, full ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                                          nullptr, nullptr);
                 sqlite3_close_v2(writer);
             }
         }

@@ -26,15 +26,30 @@ DbError QuickCheckHandle(sqlite3* db);
 // catalogue gains): SQLite texts run in turn on a handle of their own that may write.
 // `progress` learns on the event loop's thread which of them starts (from 1) and how many
 // there are. A statement that fails leaves the file as it was and the rest still run; only
-// damage it meets counts as the check's finding.
+// damage it meets counts as the check's finding. One that fails for want of room (a full
+// disk) ends them: the rest would only fill the disk again. `full` learns its error and
+// number on the event loop's thread, before the check's owner learns that the work ended.
+// While the reading thread runs a read (the user waits for a list), the writes stop where they
+// are until it rested: the two would share the processor, the disk and the engine's crypto
+// library, and the read is what the user waits for.
 struct WritesAfterCheck {
     QStringList statements;
     std::function<void(int step, int steps)> progress;
+    std::function<void(const DbError& error, int step)> full;
 };
+
+// Whether `error` says that the file could not grow: the disk (or the file's limit) is full.
+bool IsFullError(const DbError& error);
 
 // Tests: called on the check's thread before each statement of WritesAfterCheck runs (its
 // number from 1), to hold it there. None by default.
 void SetWriteAfterCheckHook(std::function<void(int step)> hook);
+// Tests: called on the check's thread whenever the writes stop to give way to a read that runs
+// beside them. None by default.
+void SetWritesGiveWayHook(std::function<void()> hook);
+// Tests: an SQLite text the writes' handle runs before the statement of `step` where the hook
+// gives one ("PRAGMA max_page_count = 1" makes the disk full from there on). None by default.
+void SetWriteAfterCheckSetUp(std::function<QString(int step)> setUp);
 
 // The quick check of a file on a handle and a thread of its own, so that a large catalogue is
 // checked while its owner goes on reading (it costs about a second per 30 MB), and then the

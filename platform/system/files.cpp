@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tv {
@@ -225,6 +226,13 @@ bool IsFolder(const QString& path)
 {
     std::error_code ec;
     return !path.isEmpty() && fs::is_directory(ToFsPath(path), ec);
+}
+
+qint64 FreeBytesAt(const QString& path)
+{
+    struct statvfs fs {};
+    if (::statvfs(ToFsPath(path).c_str(), &fs) != 0) return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
 bool IsFile(const QString& path)

@@ -61,6 +61,11 @@ bool IsFile(const QString& path);
 // no regular file; `regular` (if given) then tells the two apart.
 int OpenRegularFd(const QString& path, bool* regular = nullptr);
 
+// The bytes this user may still write on the file system that holds `path` (a file or a
+// folder); -1 when it cannot be told (a path that does not exist, for one). Asked of the file
+// system directly: a look up of the path's mount reads the whole mount table each time.
+qint64 FreeBytesAt(const QString& path);
+
 // Creates a folder and the folders above it that are missing.
 bool CreateFolder(const QString& path, QString* error = nullptr);
 

@@ -1215,9 +1215,14 @@ TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesW
         return done();
     };
     ASSERT_TRUE(ConnectDB(path));
-    // The window goes on: the event loop brings the news of the first index, still held.
-    ASSERT_TRUE(serveUntil([&] { return !shown.isEmpty(); }));
-    const QString first = QStringLiteral("Neue Indizes werden angelegt (1/6); Änderungen warten so lange");
+    // The window goes on: the event loop brings the news of the first index, still held (the
+    // check before it may have been named first).
+    const QString checking = QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; bis dahin dauern "
+                                            "manche Ansichten länger und Änderungen warten");
+    ASSERT_TRUE(serveUntil([&] { return !shown.isEmpty() && shown.last() != checking; }));
+    shown.removeAll(checking);
+    const QString first = QStringLiteral("Neue Indizes werden angelegt (1/6); bis dahin dauern manche Ansichten länger "
+                                         "und Änderungen warten");
     EXPECT_EQ(shown, QStringList{first});
     EXPECT_FALSE(hasSortAndTypeIndexes(*goDB));
     EXPECT_EQ(count("MainFiles"), QStringLiteral("500"));
@@ -1226,7 +1231,7 @@ TEST_F(CatalogueTest, OlderLargeCatalogueGetsItsIndexesBesideTheWindowAndWritesW
     bool servedWhileWaiting = false, indexesBeforeRelease = true;
     QTimer::singleShot(0, [&] {
         servedWhileWaiting = true;
-        indexesBeforeRelease = hasNameCategoryIndex(*goDB);
+        indexesBeforeRelease = hasNameCategoryIndex(*goDB) || hasHistoryFileIndex(*goDB);
         wasReleased = true;
         release.set_value();
     });

@@ -2,6 +2,7 @@
 // reads that must stay on the asking connection.
 #include "dbfixture.h"
 #include "platform/db/backgroundreads.h"
+#include "platform/db/filecheck.h"
 #include "platform/db/recordset.h"
 #include "tests/background_waits.h"
 
@@ -360,4 +361,42 @@ TEST_F(BackgroundReads, WorkGivingWayToTheReadsWaitsForTheirRest)
     waiter.join();
     EXPECT_TRUE(rested);
     EXPECT_TRUE(releasedWhenRested);
+}
+
+// The long writes after a check (the indexes an older catalogue gains) give way to a read the
+// user waits for: while one runs beside the window they wait where they are, and they go on
+// once it rested.
+TEST_F(BackgroundReads, WritesAfterACheckGiveWayToAReadThatRuns)
+{
+    std::atomic<bool> release{false}, reading{false}, gaveWay{false}, checked{false};
+    SetWritesGiveWayHook([&gaveWay] { gaveWay = true; });
+    // The check passed, and the first write starts once the read runs.
+    SetWriteAfterCheckHook([&reading, &checked](int) {
+        checked = true;
+        while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::thread reader;
+    const auto restore = qScopeGuard([&] {
+        release = reading = true;
+        if (reader.joinable()) reader.join();
+        SetWritesGiveWayHook(nullptr);
+        SetWriteAfterCheckHook(nullptr);
+    });
+    WritesAfterCheck index;
+    index.statements = {QStringLiteral("CREATE INDEX Files_Name ON Files (tFile)")};
+    ASSERT_FALSE(db->CheckBeforeWriting(true, nullptr, index));
+    while (!checked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reader = std::thread([&] {
+        RunBeside([&] {
+            reading = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
+    while (!gaveWay && db->Checking()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(gaveWay) << "the index was built while the read ran";
+    EXPECT_TRUE(db->Checking());
+    release = true;
+    reader.join();
+    db->WaitForCheck();
+    EXPECT_EQ(count(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Files_Name'")), 1);
 }

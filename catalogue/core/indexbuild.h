@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/filecheck.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tv {
+
+// The indexes an older catalogue gains at its first opening for writing, when they are built
+// beside the window after its check (a large catalogue): what the status line says meanwhile,
+// and what happens when the disk is full. The indexes only make lists and imports faster: a
+// catalogue without them is read and written all the same. A build that the disk could not
+// take is said once, in German, on the status line and in a message; the catalogue is then
+// written without the missing indexes, and its later openings build them again only once the
+// disk has more room free than when the build ran out of it (remembered in the catalogue), or
+// when the user compacts it (a compaction builds them into the copy).
+
+// The Config item that remembers the room a build of the indexes ran out of: its mConfig holds
+// the bytes that were free on the catalogue's disk when that build began. Stored; never renamed.
+inline constexpr const char* kIndexRoomItem = "IndexesNeedRoom";
+
+// What the opening hands to the check beside the window of the catalogue `db` at `path`, for the
+// statements of its missing indexes `missing`: `writes` (none while the disk has no more room
+// than when the last build ran out of it) and `checked`, which `show` tells what the status line
+// is to say (empty text: nothing) for as long as `db` is the open catalogue (goDB).
+struct IndexBuild {
+    WritesAfterCheck writes;
+    std::function<void(const DbError&)> checked;
+};
+IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& missing,
+                          std::function<void(const QString& text)> show);
+
+// The bytes free on the disk that holds the catalogue at `path`; -1 when it cannot be told.
+qint64 CatalogueFreeBytes(const QString& path);
+// Tests: replaces the reading of the disk's free bytes. Null: the disk's own.
+void SetCatalogueFreeBytesHook(std::function<qint64(const QString& path)> hook);
+
+} // namespace tv

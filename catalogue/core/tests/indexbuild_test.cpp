@@ -1,0 +1,206 @@
+#include "coretest.h"
+
+#include "catalogue/core/indexbuild.h"
+#include "catalogue/core/moddatabase.h"
+#include "platform/db/backgroundreads.h"
+#include "platform/db/filecheck.h"
+#include "platform/db/recordset.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
+
+using namespace tv;
+
+namespace {
+
+const QString kFull = QStringLiteral("Die Indizes des Katalogs konnten nicht angelegt werden: der Datenträger ist voll.");
+const QString kMissing = QStringLiteral("Die Indizes des Katalogs fehlen: auf dem Datenträger ist zu wenig Platz frei.");
+
+const QString kChecking = QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; bis dahin dauern "
+                                         "manche Ansichten länger und Änderungen warten");
+const QString kCheckingViewsIndexThere = QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; "
+                                                        "Änderungen warten so lange");
+
+QString building(int step, int steps)
+{
+    return QStringLiteral("Neue Indizes werden angelegt (%1/%2); Änderungen warten so lange").arg(step).arg(steps);
+}
+// While the index the views read most is built.
+QString buildingViewsIndex(int steps)
+{
+    return QStringLiteral("Neue Indizes werden angelegt (1/%1); bis dahin dauern manche Ansichten länger und Änderungen warten")
+        .arg(steps);
+}
+
+// An older catalogue of 500 files (without the indexes of kAddedIndexes, its free pages given
+// back, as a copy of an older version's catalogue has none), opened as a large one: checked and
+// given its indexes beside the window. What the status line said is kept in `shown`.
+class OlderCatalogueIndexes : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        path = dir.filePath(QStringLiteral("older.MDB"));
+        DbError e;
+        auto db = CreateCatalogue(path, kProgramKey, &e);
+        ASSERT_TRUE(db) << e.description.toStdString();
+        for (const char* sql : kAddedIndexes) ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql)));
+        ASSERT_FALSE(db->BeginTrans());
+        for (int i = 0; i < 500; ++i)
+            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, tUnpackPath, Category_ID) "
+                                                    "Values ('f%1', '/p/a%1.zip', 'f%1', 1)").arg(i)));
+        ASSERT_FALSE(db->CommitTrans());
+        ASSERT_FALSE(db->Execute(QStringLiteral("VACUUM")));
+        db->Close();
+        SetForegroundCheckLimit(0);
+        UseBackgroundReads();
+        SetCatalogueWorkHandler([this](const QString& text) { shown << text; });
+    }
+    void TearDown() override
+    {
+        CloseDB();
+        SetCatalogueWorkHandler(nullptr);
+        SetCatalogueFreeBytesHook(nullptr);
+        SetWriteAfterCheckHook(nullptr);
+        SetWriteAfterCheckSetUp(nullptr);
+        SetFileCheckHook(nullptr);
+        SetBackgroundReads(nullptr, 0);
+        SetForegroundCheckLimit(8 * 1024 * 1024);
+        ProgramFolderTest::TearDown();
+    }
+    // Events are served until `done`; a minute is only the bound of a test gone wrong.
+    static bool serveUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer bound(60000);
+        while (!done() && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    // Opens the catalogue and serves events until `ended`: the window learns through the event
+    // loop how the check and the work after it ended.
+    void openUntil(const std::function<bool()>& ended)
+    {
+        ASSERT_TRUE(ConnectDB(path));
+        ASSERT_TRUE(serveUntil(ended)) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(goDB->Checking());
+    }
+    // The added indexes the open catalogue has, in the order of kAddedIndexes.
+    static QStringList addedIndexes()
+    {
+        QStringList present, added;
+        if (auto rs = goDB->OpenRecordset(QStringLiteral("Select name From sqlite_master Where type='index'"),
+                                          dbOpenSnapshot, dbForwardOnly))
+            for (; !rs->IsEOF(); rs->MoveNext()) present << rs->Fields(0).Value().text();
+        for (const char* sql : kAddedIndexes)
+            if (present.contains(AddedIndexName(sql))) added << AddedIndexName(sql);
+        return added;
+    }
+    static QString noted()
+    {
+        QString where = QStringLiteral("tItem='") + QLatin1String(kIndexRoomItem) + QLatin1Char('\'');
+        return LookupField(QStringLiteral("mConfig"), QStringLiteral("Config"), where);
+    }
+    static bool writes()
+    {
+        return !goDB->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (7, 'neu')"))
+               && !goDB->Execute(QStringLiteral("Delete * From Category Where ID = 7"));
+    }
+
+    QString path;
+    QStringList shown;
+};
+
+} // namespace
+
+// The disk fills while the third index is built: the work ends there (the rest would only fill
+// it again), the status line and one message say why, and writes go ahead without the missing
+// indexes. The catalogue notes the room the build began with: opened again on a disk with no
+// more room, it builds nothing, holds no write, says on the status line that the indexes are
+// missing and gives no second message; opened with more room, it builds what is missing.
+TEST_F(OlderCatalogueIndexes, ABuildThatFillsTheDiskSaysSoAndIsTriedAgainOnlyWithMoreRoom)
+{
+    qint64 freeBytes = 40'000'000;
+    SetCatalogueFreeBytesHook([&freeBytes](const QString&) { return freeBytes; });
+    bool full = true;
+    SetWriteAfterCheckSetUp([&full](int step) { return full && step == 3 ? QStringLiteral("PRAGMA max_page_count = 1") : QString(); });
+    QList<int> steps;
+    SetWriteAfterCheckHook([&steps](int step) { steps << step; });
+    const int all = int(std::size(kAddedIndexes));
+
+    openUntil([this] { return !messages.isEmpty(); });
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3}));
+    shown.removeAll(kChecking);
+    EXPECT_EQ(shown, (QStringList{buildingViewsIndex(all), building(2, all), building(3, all), kFull}));
+    // The index the views read first, then the others in their order.
+    EXPECT_EQ(addedIndexes(), (QStringList{QStringLiteral("History_C2"), QStringLiteral("MainFiles_C9")}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(kFull + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n"))) << messages[0].toStdString();
+    EXPECT_TRUE(writes());
+    EXPECT_EQ(noted(), QStringLiteral("40000000"));
+    CloseDB();
+
+    // The disk as full as it was, give or take what other programs' temporary files move.
+    struct Case {
+        const char* name;
+        qint64 freeBytes;
+    };
+    for (const Case& c : {Case{"as full", 40'000'000}, Case{"a little less full", 40'500'000}}) {
+        SCOPED_TRACE(c.name);
+        freeBytes = c.freeBytes;
+        steps.clear();
+        shown.clear();
+        openUntil([this] { return !shown.isEmpty(); });
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_EQ(shown, QStringList{kMissing});
+        EXPECT_TRUE(writes());
+        EXPECT_EQ(addedIndexes().size(), 2);
+        CloseDB();
+    }
+
+    freeBytes = 140'000'000;
+    full = false;
+    steps.clear();
+    shown.clear();
+    openUntil([this] { return !shown.isEmpty() && shown.last().isEmpty(); });
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4}));
+    shown.removeAll(kCheckingViewsIndexThere);
+    EXPECT_EQ(shown.value(0), building(1, all - 2));
+    EXPECT_TRUE(shown.last().isEmpty());
+    EXPECT_EQ(addedIndexes().size(), all);
+    EXPECT_TRUE(noted().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// A view that lists the files with a category, or sorts them by size, reads every file's row
+// until the index it reads stands: the status line says so from the opening on, while the check
+// before the build runs, and that index is built first; after it the line says only that
+// changes wait.
+TEST_F(OlderCatalogueIndexes, TheIndexTheViewsReadComesFirstAndTheStatusLineSaysWhatIsSlowUntilThen)
+{
+    std::atomic<bool> checkReleased{false}, stepReleased{false};
+    SetFileCheckHook([&checkReleased] {
+        // Only against a hang when the test never lets it go.
+        const QDeadlineTimer guard(30000);
+        while (!checkReleased && !guard.hasExpired()) QThread::msleep(1);
+    });
+    SetWriteAfterCheckHook([&stepReleased](int step) {
+        const QDeadlineTimer guard(30000);
+        while (step == 2 && !stepReleased && !guard.hasExpired()) QThread::msleep(1);
+    });
+    const auto release = qScopeGuard([&] { checkReleased = stepReleased = true; });
+    const int all = int(std::size(kAddedIndexes));
+    ASSERT_TRUE(ConnectDB(path));
+    ASSERT_TRUE(serveUntil([this] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList{kChecking});
+    checkReleased = true;
+    ASSERT_TRUE(serveUntil([this] { return shown.size() == 3; }));
+    EXPECT_EQ(shown.mid(1), (QStringList{buildingViewsIndex(all), building(2, all)}));
+    EXPECT_EQ(addedIndexes(), QStringList{QStringLiteral("MainFiles_C9")});
+    stepReleased = true;
+    ASSERT_TRUE(serveUntil([this] { return shown.last().isEmpty(); }));
+    EXPECT_EQ(addedIndexes().size(), all);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
