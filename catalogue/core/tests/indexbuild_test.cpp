@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -203,4 +204,28 @@ TEST_F(OlderCatalogueIndexes, TheIndexTheViewsReadComesFirstAndTheStatusLineSays
     ASSERT_TRUE(serveUntil([this] { return shown.last().isEmpty(); }));
     EXPECT_EQ(addedIndexes().size(), all);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// An older catalogue a compaction left in the single-file journal: its opening waits with the
+// switch to the write-ahead log until the check has passed, and the build after the check takes
+// the log before its first index, so that the reads beside the build are not shut out by the
+// single-file journal's locks.
+TEST_F(OlderCatalogueIndexes, TheBuildRunsInTheWriteAheadLogOfAFileInTheSingleFileJournal)
+{
+    {
+        DbError e;
+        auto db = Database::Open(path, kProgramKey, &e);
+        ASSERT_TRUE(db) << e.description.toStdString();
+        ASSERT_FALSE(db->Execute(QStringLiteral("PRAGMA journal_mode=DELETE")));
+        db->Close();
+    }
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    std::atomic<int> logAtStep{-1};
+    SetWriteAfterCheckHook([this, &logAtStep](int step) {
+        // The log is there once the first index has been written into it.
+        if (step == 2) logAtStep = QFile::exists(path + QStringLiteral("-wal")) ? 1 : 0;
+    });
+    openUntil([this] { return !shown.isEmpty() && shown.last().isEmpty(); });
+    EXPECT_EQ(logAtStep, 1) << "the first index was built in the single-file journal";
+    EXPECT_EQ(addedIndexes().size(), int(std::size(kAddedIndexes)));
 }
