@@ -2,6 +2,7 @@
 
 #include "frmcolumnheader.h"
 #include "frmsearch.h"
+#include "catalogue/core/moddatabase.h"
 #include "catalogue/tree/modsqltree.h"
 #include "platform/component/propertybag.h"
 #include "platform/db/backgroundreads.h"
@@ -111,6 +112,14 @@ void SimpleReport::reportError(const char* procedure, const QString& description
     if (ReadsStopped()) return;
     MsgBox(FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "), description), vbCritical,
            QStringLiteral("Q16-Report-Fehler: ") + QString::fromLatin1(procedure));
+}
+
+void SimpleReport::reportError(const char* procedure, const DbError& error) const
+{
+    // Damage found by this read is told by the catalogue's damage notice, which comes next and
+    // is the one word about it.
+    if (DamageNoticeDue(error)) return;
+    reportError(procedure, error.description);
 }
 
 // ---- persistence ---------------------------------------------------------------------------
@@ -497,12 +506,12 @@ int32_t SimpleReport::DataSetup()
     if (!query_) {
         query_ = db_->CreateQueryDef(QString(), sql);
         if (!query_) {
-            reportError("DataSetup", db_->LastError().description);
+            reportError("DataSetup", db_->LastError());
             return 0;
         }
     } else if (query_->SQL() != sql) {
         if (DbError e = query_->SetSQL(sql)) {
-            reportError("DataSetup", e.description);
+            reportError("DataSetup", e);
             return 0;
         }
     }
@@ -511,7 +520,7 @@ int32_t SimpleReport::DataSetup()
     rs_ = recordsetType_ == 1 ? query_->OpenRecordset(dbOpenDynaset, dbSeeChanges | dbReadOnly)
                               : query_->OpenRecordset(dbOpenSnapshot, dbSeeChanges);
     if (!rs_) {
-        reportError("DataSetup", query_->LastError().description);
+        reportError("DataSetup", query_->LastError());
         return 0;
     }
     readFailed_ = false;

@@ -22,6 +22,7 @@ class QProgressBar;
 
 namespace tv {
 
+struct DbError;
 class Database;
 class Field;
 class ImageList;
@@ -241,6 +242,7 @@ protected:
 private:
     void changed(const char* property) { PropertyChanged.raise(QString::fromLatin1(property)); }
     void reportError(const char* procedure, const QString& description) const;
+    void reportError(const char* procedure, const DbError& error) const;
     // Rows the grid asked for could not be read: once the grid is back at the event loop the
     // list shows no rows and says why (once), never rows left blank.
     void rowsUnreadable(const QString& description);
