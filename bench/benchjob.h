@@ -10,6 +10,7 @@
 #include "catalogue/import/frmprocess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
@@ -47,4 +48,24 @@ inline void ShowAddFolderJob(tv::clsFileManager& fm, tv::frmProcess& job, const 
     job.mFileManager = &fm;
     job.Form_Load();
     job.show();
+}
+
+// What the user waits for: the add-folder job of `folder` in its window, shown, on the open
+// catalogue; its time, and the files it counted and added.
+struct TimedJob {
+    double seconds = 0;
+    qint32 counted = 0;
+    qint32 added = 0;
+};
+inline TimedJob TimeAddFolderJob(const QString& folder)
+{
+    tv::clsFileManager fm;
+    tv::frmProcess job;
+    ShowAddFolderJob(fm, job, folder);
+    QElapsedTimer t;
+    t.start();
+    job.Form_Activate();
+    const double seconds = t.elapsed() / 1000.0;
+    job.hide();
+    return {seconds, fm.FileCount, fm.lAddedFiles};
 }

@@ -302,20 +302,13 @@ double TimeRawInserts(const std::vector<Row>& rows, const QString& file)
 double TimeJobWindow(const QString& folder, int expected, const QString& appFolder)
 {
     NewCatalogue(appFolder);
-    tv::clsFileManager fm;
-    tv::frmProcess job;
-    ShowAddFolderJob(fm, job, folder);
-    QElapsedTimer t;
-    t.start();
-    job.Form_Activate();
-    const double seconds = t.elapsed() / 1000.0;
-    job.hide();
+    const TimedJob run = TimeAddFolderJob(folder);
     tv::CloseDB();
-    if (fm.FileCount != expected || fm.lAddedFiles != expected) {
-        std::fprintf(stderr, "the job catalogued %d of %d files\n", fm.FileCount, expected);
+    if (run.counted != expected || run.added != expected) {
+        std::fprintf(stderr, "the job catalogued %d of %d files\n", run.counted, expected);
         std::abort();
     }
-    return seconds;
+    return run.seconds;
 }
 
 // The add job of a folder holding one archive, timed as TimeJobWindow times it, and its phases

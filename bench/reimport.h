@@ -57,16 +57,9 @@ inline QString Generate(const QString& root)
 // The add-folder job of `folder` on the open catalogue, shown; its time, and what it added.
 inline double TimeJob(const QString& folder, qint32* added)
 {
-    tv::clsFileManager fm;
-    tv::frmProcess job;
-    ShowAddFolderJob(fm, job, folder);
-    QElapsedTimer t;
-    t.start();
-    job.Form_Activate();
-    const double seconds = t.elapsed() / 1000.0;
-    job.hide();
-    *added = fm.lAddedFiles;
-    return seconds;
+    const TimedJob run = TimeAddFolderJob(folder);
+    *added = run.added;
+    return run.seconds;
 }
 
 // Prints the figures with `spread` (median, lowest, highest).
