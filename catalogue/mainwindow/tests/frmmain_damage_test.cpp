@@ -294,22 +294,7 @@ TEST_F(DamagedCatalogueWindow, ImportDuringTheCheckWaitsForItAndTheDamageIsTheFi
         open();
         ASSERT_TRUE(goDB);
         ASSERT_TRUE(goDB->Checking());
-        QStringList seen;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            // The first text the job shows, once it has begun.
-            auto* job = qobject_cast<frmProcess*>(QApplication::activeModalWidget());
-            if (!job || job->ProcessText().isEmpty() || !seen.isEmpty()) return;
-            seen << job->ProcessText();
-            release = true;
-        });
-        look.start(5);
-        JobCloser closer;
-        window->RunProcess(frmProcess::actAddFile, program);
-        look.stop();
-        release = true;
-        ASSERT_FALSE(seen.isEmpty());
-        EXPECT_EQ(seen.first(), QStringLiteral("Warten auf die Prüfung der Datenbank..."));
+        EXPECT_EQ(FirstJobText(*window, program, release), QStringLiteral("Warten auf die Prüfung der Datenbank..."));
         for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("Cannot update"))) << m.toStdString();
         if (file == sound) {
             EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();

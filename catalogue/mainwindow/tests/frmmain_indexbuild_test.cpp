@@ -97,19 +97,7 @@ TEST_F(OlderCatalogueWindow, AViewChosenDuringTheIndexBuildIsReadAndAnImportAske
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("\xff\xff new");
     }
-    QStringList seen;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* job = qobject_cast<frmProcess*>(QApplication::activeModalWidget());
-        if (!job || job->ProcessText().isEmpty() || !seen.isEmpty()) return;
-        seen << job->ProcessText();
-        released = true;
-    });
-    look.start(5);
-    JobCloser closer;
-    window->RunProcess(frmProcess::actAddFile, program);
-    look.stop();
-    EXPECT_EQ(seen, QStringList{QStringLiteral("Warten auf die Prüfung der Datenbank...")});
+    EXPECT_EQ(FirstJobText(*window, program, released), QStringLiteral("Warten auf die Prüfung der Datenbank..."));
     EXPECT_FALSE(goDB->Checking());
     QString none;
     EXPECT_EQ(LookupField(QStringLiteral("count(*)"), QStringLiteral("MainFiles"), none), QStringLiteral("3001"));

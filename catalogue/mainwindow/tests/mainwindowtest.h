@@ -2,12 +2,15 @@
 
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/mainwindow/frmmain.h"
+#include "catalogue/import/frmprocess.h"
 #include "catalogue/core/tests/coretest.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+
+#include <atomic>
 
 // A program folder of its own (see coretest.h) with its settings file at hand; a catalogue
 // opened by the test is closed at its end.
@@ -105,6 +108,27 @@ public:
 private:
     QTimer timer;
 };
+
+// Runs the add-file job of `file` in `window` to its end and returns the first text the job's
+// window showed once it had begun; `shown` is set at that moment (a test holding the job's
+// wait lets it go then).
+inline QString FirstJobText(tv::frmMain& window, const QString& file, std::atomic<bool>& shown)
+{
+    QString first;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* job = qobject_cast<tv::frmProcess*>(QApplication::activeModalWidget());
+        if (!job || job->ProcessText().isEmpty() || !first.isEmpty()) return;
+        first = job->ProcessText();
+        shown = true;
+    });
+    look.start(5);
+    JobCloser closer;
+    window.RunProcess(tv::frmProcess::actAddFile, file);
+    look.stop();
+    shown = true;
+    return first;
+}
 
 // Writes a stand-in for the desktop's opener ("xdg-open") into `bin`: a shell script of the
 // given lines. False when it could not be written.
