@@ -818,20 +818,19 @@ private:
     }
 
     // `sql` as one scan of the file table: the table read without its indexes, and a path
-    // search, which the window joins from the path index, put into the WHERE as a plain
-    // condition on the file's own path.
+    // search, which the window joins from the files its path table found, put into the WHERE
+    // as a plain condition on the file's own path.
     static QString plainScan(QString sql)
     {
         static const QRegularExpression table(QStringLiteral("\\bMainFiles as F\\b"));
-        static const QRegularExpression pathJoin(QStringLiteral(
-            " Inner Join \\(Select ID As FoundID,tPath As FoundPath From MainFiles\\) As PF"
-            " on PF\\.FoundID=F\\.ID And unlikely\\(([^)]*)\\)"));
+        static const QRegularExpression pathJoin(
+            QStringLiteral(" Inner Join tv_pathfound As PF on PF\\.ID=F\\.ID And PF\\.Pattern=('(?:[^']|'')*')"));
         static const QRegularExpression where(QStringLiteral("\\)\\s+where\\s"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression order(QStringLiteral("\\s+ORDER BY\\s"), QRegularExpression::CaseInsensitiveOption);
         sql.replace(table, QStringLiteral("MainFiles as F NOT INDEXED"));
         const QRegularExpressionMatch join = pathJoin.match(sql);
         if (!join.hasMatch()) return sql;
-        const QString condition = join.captured(1).replace(QStringLiteral("PF.FoundPath"), QStringLiteral("F.tPath"));
+        const QString condition = QStringLiteral("F.tPath like ") + join.captured(1);
         sql.remove(join.capturedStart(), join.capturedLength());
         if (const QRegularExpressionMatch w = where.match(sql, join.capturedStart()); w.hasMatch())
             return sql.insert(w.capturedEnd(), condition + QStringLiteral(" And "));

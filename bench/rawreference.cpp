@@ -2,6 +2,8 @@
 
 #include "platform/db/backgroundreads.h"
 #include "platform/db/engine.h"
+#include "platform/db/filekey.h"
+#include "platform/db/pathscan.h"
 #include "platform/db/enginecache.h"
 #include "platform/db/jetfunctions.h"
 #include "platform/db/keyrepeats.h"
@@ -44,6 +46,9 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
     if (!key.isEmpty()) sqlite3_key(db_, key.constData(), int(key.size()));
     tv::RegisterJetFunctions(db_);
+    // The path search's table reads its ranges as the program's does, on connections of its
+    // own that take the key derived once.
+    tv::RegisterPathModule(db_, path.toUtf8(), SQLITE_OPEN_READONLY, tv::DerivedFileKey(path, key));
     // The engine set up as the catalogue's own connection is: a large page cache that keeps
     // decrypted pages between queries, and sorting in memory.
     for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray("PRAGMA temp_store=MEMORY")})

@@ -3,6 +3,7 @@
 #include "backgroundreads.h"
 #include "findtable.h"
 #include "jetfunctions.h"
+#include "pathscan.h"
 #include "platform/runtime/variant.h"
 
 #include "engine.h"
@@ -153,6 +154,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     }
     rc = RegisterJetFunctions(c->db_);
     if (rc == SQLITE_OK) rc = RegisterFindModule(c->db_);
+    if (rc == SQLITE_OK) rc = RegisterPathModule(c->db_, c->openName_, c->openFlags_, c->key_);
     DbError e = rc == SQLITE_OK ? c->RunPlain(QStringLiteral("PRAGMA synchronous=NORMAL")) : c->EngineError();
     // The large reads of the views run on the reading connection (OpenReadHandle), which keeps
     // the large cache; this one writes and answers the small reads asked while one runs, for
@@ -193,6 +195,7 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags, key, writableSchema, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
+    if (rc == SQLITE_OK) rc = RegisterPathModule(db, name, openFlags, key);
     // The large cache: the reads that come here are the large ones, the views' whole lists.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, CacheSizePragma(kReadCacheKiB).constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
@@ -204,6 +207,7 @@ sqlite3* DbConnection::OpenWriteHandle(const QByteArray& name, int flags, const 
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags & ~SQLITE_OPEN_CREATE, key, false, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
+    if (rc == SQLITE_OK) rc = RegisterPathModule(db, name, flags, key);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // Building an index sorts the whole table: in pieces of this cache's size, kept in
     // temporary files rather than in the program's memory.
@@ -479,6 +483,8 @@ void DbConnection::setGate(Gate gate)
 int DbConnection::authorize(void* self, int action, const char* a, const char* b, const char* database, const char*)
 {
     auto* c = static_cast<DbConnection*>(self);
+    // The path table names its columns as a table the engine parses, which is no write.
+    if (DeclaringPathTable()) return SQLITE_OK;
     // Only the file itself: temporary tables, and a file attached to be written (a compaction's
     // copy), stay writable.
     const auto inFile = [database] { return database && std::strcmp(database, "main") == 0; };

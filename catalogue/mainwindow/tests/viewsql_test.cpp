@@ -73,8 +73,7 @@ TEST(ViewSql, FileListConditions)
     r.PathSearch = QStringLiteral("b'c");
     EXPECT_EQ(BuildViewSql(r).Files, QStringLiteral("SELECT F.ID As ID,") + kSelect
                                          + QStringLiteral(",C.tCategory as [Kategorie] From (MainFiles as F "
-                                                          " Inner Join (Select ID As FoundID,tPath As FoundPath From MainFiles)"
-                                                          " As PF on PF.FoundID=F.ID And unlikely(PF.FoundPath like'*b''c*')"
+                                                          " Inner Join tv_pathfound As PF on PF.ID=F.ID And PF.Pattern='*b''c*'"
                                                           " Left Join Category as C on F.Category_ID=C.ID)"));
     // A selection on the category name brings the join without the column.
     clsFilter byName;
@@ -365,9 +364,9 @@ TEST_F(ViewsOnCatalogue, NewFilesGiveTheSameRowsFewOrMany)
 }
 
 // A search by path gives the files whose path holds the text, in the list's order, as the
-// plain condition on the path does; sorted by name, the engine compares the paths in their
-// index and reads only the files found, rather than walking the name index and reading every
-// file's row (at a million files for tens of seconds).
+// plain condition on the path does; sorted by name, the engine reads the files found first and
+// only their rows, rather than walking the name index and reading every file's row (at a
+// million files for tens of seconds).
 TEST_F(ViewsOnCatalogue, PathSearchGivesTheRowsOfThePlainCondition)
 {
     ViewRequest r;
@@ -388,17 +387,18 @@ TEST_F(ViewsOnCatalogue, PathSearchGivesTheRowsOfThePlainCondition)
         }
     const QString byName = plan(MakeSQLParamQuery(search, -1, FileNameField(1), true));
     EXPECT_FALSE(byName.contains(QStringLiteral("MainFiles_C1"))) << byName.toStdString();
-    EXPECT_TRUE(byName.contains(QStringLiteral("MainFiles_C3"))) << byName.toStdString();
-    // A screen's rows, read by their keys once the keys are read, compare those files' paths
-    // alone: gathering the files found from every path again for each screen took as long as
-    // the search itself (at a million files a second, on the window's own thread).
+    EXPECT_TRUE(byName.contains(QStringLiteral("SCAN TABLE tv_pathfound"))) << byName.toStdString();
+    // A screen's rows, read by their keys once the keys are read, are checked against the
+    // files found: gathering them from every path again for each screen took as long as the
+    // search itself (at a million files a second, on the window's own thread).
     const QString screen = QStringLiteral("SELECT * FROM (") + WithoutFinalOrderBy(MakeSQLParamQuery(search, -1, 4, true))
                            + QStringLiteral(") WHERE ID IN (1, 3, 5)");
     std::vector<int> rows = ids(screen);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<int>{1, 5}));
     const QString steps = plan(screen);
-    EXPECT_FALSE(steps.contains(QStringLiteral("SCAN"))) << steps.toStdString();
+    EXPECT_FALSE(steps.contains(QStringLiteral("SCAN TABLE MainFiles"))) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("tv_pathfound AS PF VIRTUAL TABLE INDEX 1"))) << steps.toStdString();
 }
 
 // The categories list, by name as it opens, reads its keys (the files with a category, in
