@@ -11,6 +11,7 @@ TOVARIN_PACKAGES=(
   libsqlcipher-dev libssl-dev libarchive-dev
   p7zip-full unrar-free zip gcab
   xvfb xauth xdg-utils
+  openbox xdotool imagemagick libx11-dev libxtst-dev
 )
 
 tovarin_install_deps() {
