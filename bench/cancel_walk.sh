@@ -15,7 +15,8 @@
 # left, closes the job with Return and the program with Alt+F4, and counts the catalogue's
 # rows through the program's database layer (walk_catalogue). The job's own count shows only
 # in its window: each run's picture of it, with the rows beside it, goes into counts.png
-# in the work folder, to be read by eye.
+# in the work folder, to be read by eye; so does the job window as the click met it
+# (run*/click.png) and as the stop left it (run*/end.png, the whole screen).
 #
 # Prints one line per run, then per phase "phase <name> stops <s ...> median <s> highest <s>",
 # and "figure cancel_walk_stop_<phase>_highest <s>". Ends with 1 when a run was not sound (no
@@ -144,13 +145,14 @@ for phase in $PHASES; do
     line="result=not_started"
     if [ -z "$fault" ]; then
       sleep 0.3  # the dialog lists its folder
-      "$WORK/probe" "$PROGRAM_PID" "$phase" "$(delay_for "$phase" "$k")" "$BX" "$BY" "$BW" "$BH" \
+      CANCEL_WALK_PROBE_SHOT=$dir/click.ppm "$WORK/probe" "$PROGRAM_PID" "$phase" "$(delay_for "$phase" "$k")" "$BX" "$BY" "$BW" "$BH" \
         "$dir/Cat.MDB-wal" >"$dir/probe.txt" 2>&1 &
       probe=$!
       sleep 0.2  # the probe has taken the threads the program has before the job
       xdotool key Return
       wait "$probe" || true
       line=$(tail -1 "$dir/probe.txt")
+      if [ -f "$dir/click.ppm" ]; then convert "$dir/click.ppm" "$dir/click.png" && rm -f "$dir/click.ppm"; fi
       import -window root "$dir/end.png"
       job=$(xdotool search --onlyvisible --name '^Tovarin$' 2>/dev/null | head -1 || true)
       if [ -n "$job" ]; then
@@ -181,6 +183,7 @@ for phase in $PHASES; do
     result=$(value result "$line")
     stop=$(value stop_s "$line")
     [ "$result" = ok ] || fault="${fault:+$fault, }$result"
+    [ "$result" != ok ] || [ "$(value pointer_on_button "$line")" = 1 ] || fault="${fault:+$fault, }pointer not on the button"
     [ -z "$left" ] || fault="${fault:+$fault, }unpacker left: $left"
     [ -n "$rows" ] || fault="${fault:+$fault, }catalogue not read"
     if [ "$result" = ok ] && awk -v s="$stop" 'BEGIN { exit !(s > 0.5) }'; then
@@ -196,7 +199,7 @@ for phase in $PHASES; do
   stops=$(grep " phase=$phase " "$RESULTS" | grep ' result=ok ' | sed -n 's/.* stop_s=\([^ ]*\).*/\1/p' | sort -n)
   [ -n "$stops" ] || continue
   n=$(wc -l <<<"$stops")
-  median=$(sed -n "$(((n + 1) / 2))p" <<<"$stops")
+  median=$(awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$stops")
   highest=$(tail -1 <<<"$stops")
   echo "phase $phase stops $(tr '\n' ' ' <<<"$stops")median $median highest $highest"
   echo "figure cancel_walk_stop_${phase}_highest $highest"

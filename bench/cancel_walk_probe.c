@@ -17,6 +17,8 @@
  * of the button, made only while it reads "Abbrechen"; the stop is the time from the click
  * to the first picture of the button reading "OK".
  *
+ * With CANCEL_WALK_PROBE_SHOT set, the job window as the click met it is saved there (PPM).
+ *
  * Prints one line of key=value; result=ok when the click hit "Abbrechen" in its phase and
  * "OK" came within 30 s. Ends with 0 for ok, 1 otherwise.
  */
@@ -193,6 +195,34 @@ static enum Caption ButtonCaption(Display* d, Window w, int bx, int by, int bw, 
     return span == 0 ? CAPTION_NONE : CAPTION_OTHER;
 }
 
+/* The window as it is now, as a binary PPM at `path`, for the eye: what the click met. */
+static void SaveWindow(Display* d, Window w, const char* path)
+{
+    XWindowAttributes a;
+    if (!path || !XGetWindowAttributes(d, w, &a)) return;
+    xError = 0;
+    XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+    XSync(d, False);
+    if (!img || xError) {
+        if (img) XDestroyImage(img);
+        return;
+    }
+    FILE* f = fopen(path, "wb");
+    if (f) {
+        fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
+        for (int y = 0; y < img->height; ++y)
+            for (int x = 0; x < img->width; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                const unsigned char rgb[3] = {(unsigned char)((p & img->red_mask) >> 16),
+                                              (unsigned char)((p & img->green_mask) >> 8),
+                                              (unsigned char)(p & img->blue_mask)};
+                fwrite(rgb, 1, 3, f);
+            }
+        fclose(f);
+    }
+    XDestroyImage(img);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 9) {
@@ -204,6 +234,7 @@ int main(int argc, char** argv)
     const double delay = atof(argv[3]);
     const int bx = atoi(argv[4]), by = atoi(argv[5]), bw = atoi(argv[6]), bh = atoi(argv[7]);
     const char* wal = argv[8];
+    const char* shot = getenv("CANCEL_WALK_PROBE_SHOT");
     if (strcmp(phase, "unpacking") && strcmp(phase, "normalising") && strcmp(phase, "listing") &&
         strcmp(phase, "members")) {
         fprintf(stderr, "unknown phase %s\n", phase);
@@ -230,7 +261,7 @@ int main(int argc, char** argv)
     int unpackerThread = 0, listingThread = 0;
     double unpackStart = -1, unpackEnd = -1, normaliseEnd = -1, listStart = -1, listEnd = -1;
     double click = -1, stop = -1, unpackerGone = -1, due = -1;
-    int signUnpacker = 0, signNormalising = 0, signListing = 0;
+    int signUnpacker = 0, signNormalising = 0, signListing = 0, pointerOnButton = 0;
     long walAtClick = -1, walAtListEnd = -1;
     enum Caption before = CAPTION_NONE, caption = CAPTION_NONE;
     const char* result = "timeout";
@@ -302,6 +333,12 @@ int main(int argc, char** argv)
                 signNormalising = !unpacking && unpackEnd >= 0 && t1Alive;
                 signListing = t2Alive;
                 walAtClick = FileSize(wal);
+                SaveWindow(d, job, shot);
+                Window root, child;
+                int rx, ry, wx, wy;
+                unsigned int mask;
+                if (XQueryPointer(d, job, &root, &child, &rx, &ry, &wx, &wy, &mask))
+                    pointerOnButton = wx >= bx && wx < bx + bw && wy >= by && wy < by + bh;
                 click = NowMs();
                 XTestFakeButtonEvent(d, 1, True, CurrentTime);
                 XTestFakeButtonEvent(d, 1, False, CurrentTime);
@@ -318,11 +355,11 @@ int main(int argc, char** argv)
     const double zero = unpackStart;
 #define REL(t) ((t) < 0 || zero < 0 ? -1.0 : ((t)-zero) / 1e3)
     printf("result=%s phase=%s delay_ms=%.0f stop_s=%.3f caption_before=%s caption_after=%s "
-           "sign_unpacker=%d sign_normalising=%d sign_listing=%d since_unpacker_end_ms=%.0f wal_at_click=%ld "
+           "pointer_on_button=%d sign_unpacker=%d sign_normalising=%d sign_listing=%d since_unpacker_end_ms=%.0f wal_at_click=%ld "
            "wal_at_list_end=%ld unpacker_s=%.3f unpacker_end_s=%.3f normalise_end_s=%.3f list_start_s=%.3f "
            "list_end_s=%.3f click_s=%.3f unpacker_gone_after_click_s=%.3f\n",
            result, phase, delay, stop >= 0 ? (stop - click) / 1e3 : -1.0, kCaptions[before], kCaptions[caption],
-           signUnpacker, signNormalising, signListing, click >= 0 && unpackEnd >= 0 ? click - unpackEnd : -1.0,
+           pointerOnButton, signUnpacker, signNormalising, signListing, click >= 0 && unpackEnd >= 0 ? click - unpackEnd : -1.0,
            walAtClick, walAtListEnd, REL(unpackStart), REL(unpackEnd), REL(normaliseEnd), REL(listStart), REL(listEnd),
            REL(click), click >= 0 && unpackerGone >= 0 ? (unpackerGone - click) / 1e3 : -1.0);
     XCloseDisplay(d);
