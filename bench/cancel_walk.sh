@@ -164,9 +164,13 @@ for phase in $PHASES; do
     # Unpackers the program started, also one it left behind when it ended.
     left=$(ps -eo pid=,ppid=,comm=,args= | awk -v p="$PROGRAM_PID" -v t="$PROGRAM_DIR/Temp" \
       '($3 == "7za" || $3 == "unzip" || $3 ~ /^unrar/) && ($2 == p || index($0, t)) { print $1 }' | tr '\n' ' ')
-    # The user closes the job with Return ("OK") and the program with Alt+F4.
-    xdotool key Return 2>/dev/null || true
-    sleep 0.3
+    # The user closes the job with Return ("OK") once it has ended (a run that did not click
+    # waits for that), and the program with Alt+F4.
+    for _ in $(seq 60); do
+      xdotool search --onlyvisible --name '^Tovarin$' >/dev/null 2>&1 || break
+      xdotool key Return 2>/dev/null || true
+      sleep 1
+    done
     [ -n "${main:-}" ] && xdotool windowactivate --sync "$main" >/dev/null 2>&1 && xdotool key alt+F4 || true
     ended=0
     for _ in $(seq 600); do kill -0 "$PROGRAM_PID" 2>/dev/null || { ended=1; break; }; sleep 0.05; done
