@@ -8,7 +8,7 @@
 #   unpacking    while the unpacker (a child process) runs, 100 ms to 1.45 s after it began
 #   normalising  0-90 ms after the unpacker ended, while the thread that ran it goes on
 #   listing      0-135 ms after that thread ended and the listing's thread began (about
-#                200-350 ms after the unpacker ended)
+#                170-440 ms after the unpacker ended, as measured at load 3-8)
 #   members      50-590 ms after the listing's thread ended, while the members are added
 # The stop is the time from the click to the button's first picture reading "OK" (the probe
 # reads the button's pixels every 2 ms). After each run the script checks that no unpacker is
