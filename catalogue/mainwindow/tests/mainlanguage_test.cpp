@@ -355,3 +355,19 @@ TEST_F(MainWindowLanguage, LanguageSwitchKeepsTheChosenFile)
 
 } // namespace
 
+
+// The shipped translations keep one format, every line "German@@English" ended by CR LF, as
+// the files users write for their own language and as the program writes them.
+TEST(ShippedTranslations, EveryLineIsAPairEndedByCrLf)
+{
+    QFile file(QStringLiteral(TOVARIN_SHIPPED_LANG "English.lng"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_TRUE(lines.last().isEmpty()) << "the file ends without a line end";
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(lines[i].endsWith('\r')) << lines[i].toStdString();
+        EXPECT_EQ(QString::fromUtf8(lines[i]).split(QStringLiteral("@@")).size(), 2) << lines[i].toStdString();
+    }
+}
