@@ -941,8 +941,9 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
             EXPECT_TRUE(boxes[0].contains(c.a800.isEmpty() ? QStringLiteral(".atari++.conf") : a800cfg))
                 << boxes[0].toStdString();
             // The setting to fill in, spelt as the emulator spells it.
-            if (QString::fromUtf8(c.missing) == QLatin1String("OS-XL"))
+            if (QString::fromUtf8(c.missing) == QLatin1String("OS-XL")) {
                 EXPECT_TRUE(boxes[0].contains(QStringLiteral("(OsXLPath)"))) << boxes[0].toStdString();
+            }
             // atari800's way out for a 400/800: its own replacement of that OS, taken with "Auto".
             const bool os800 = QByteArray(c.missing) == "OS-A" || QByteArray(c.missing) == "OS-B";
             EXPECT_EQ(boxes[0].contains(QStringLiteral("das Betriebssystem „Auto“")), os800 && !c.a800.isEmpty())

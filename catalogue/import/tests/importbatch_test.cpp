@@ -217,7 +217,9 @@ TEST_F(ImportBatches, BatchLostAfterItsLastRowIsWrittenAgainAtTheEnd)
     const QString root = app.path(QStringLiteral("games"));
     WritePrograms(root, 3);
     auto f = Add(root, [](frmProcess&, int added) {
-        if (added == 3) ASSERT_FALSE(goDB->Rollback());
+        if (added == 3) {
+            ASSERT_FALSE(goDB->Rollback());
+        }
     });
     EXPECT_EQ(f->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 3"));
     ExpectWhole(CommittedRows(catalogue), root, 3);

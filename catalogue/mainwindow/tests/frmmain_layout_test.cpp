@@ -241,7 +241,9 @@ TEST_F(MainWindowLayout, TabToThePreviewShowsTheFocusOrPassesAnEmptyOne)
         const QImage before = preview->grab().toImage();
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(preview->ScrollWnd()->HasFocus(), selected);
-        if (selected) EXPECT_NE(preview->grab().toImage(), before);
+        if (selected) {
+            EXPECT_NE(preview->grab().toImage(), before);
+        }
         EXPECT_FALSE(window->lstMainFiles()->grid()->ScrollWnd()->HasFocus());
     }
     window->close();

@@ -15,7 +15,9 @@ QString fileWithTable(const QTemporaryDir& dir, const QByteArray& key, const cha
     DbError e;
     auto db = Database::Create(path, key, &e);
     EXPECT_TRUE(db) << e.description.toStdString();
-    if (db) EXPECT_FALSE(db->Execute(QString::fromUtf8(createTable)));
+    if (db) {
+        EXPECT_FALSE(db->Execute(QString::fromUtf8(createTable)));
+    }
     return path;
 }
 

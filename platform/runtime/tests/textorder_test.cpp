@@ -68,8 +68,9 @@ TEST(TextOrder, Utf8OrderIsTheTextOrder)
         SCOPED_TRACE(t.toStdString());
         char16_t units[512];
         int count = -1;
-        if (Utf8ToUtf16(t.constData(), int(t.size()), units, 512, &count))
+        if (Utf8ToUtf16(t.constData(), int(t.size()), units, 512, &count)) {
             EXPECT_EQ(QStringView(units, count), QString::fromUtf8(t));
+        }
     }
     char16_t units[4];
     int count = 0;
