@@ -18,6 +18,7 @@
 #include "catalogue/reports/vtlsplit.h"
 #include "catalogue/tree/usertree.h"
 #include "platform/component/propertybag.h"
+#include "platform/db/openahead.h"
 #include "platform/gui/eventwait.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/msgbox.h"
@@ -63,6 +64,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     // Every setting goes to the program-wide values and this window's state; the emulators
     // and profiles are read here, or the default ones made on a first run.
     LoadMainSettings(mSettings);
+    // The catalogue the settings name is opened once the window shows; what its opening costs
+    // before its first read starts now, beside the making of the window.
+    if (!gtDBPath.isEmpty()) PrepareOpening(gtDBPath, kProgramKey);
     if (!goFileManager) goFileManager = std::make_unique<clsFileManager>();
     // Only the temporary folder is made; "Lang" and "Tools" are just looked in.
     if (!QDir(gtTempPath).exists()) QDir().mkpath(gtTempPath);

@@ -3,6 +3,7 @@
 #include "backgroundreads.h"
 #include "findtable.h"
 #include "jetfunctions.h"
+#include "openahead.h"
 #include "pathscan.h"
 #include "platform/runtime/variant.h"
 
@@ -10,7 +11,6 @@
 #include "enginecache.h"
 #include "filecheck.h"
 #include "filekind.h"
-#include "filekey.h"
 
 #include <QFileInfo>
 
@@ -102,17 +102,13 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     // lays out its page caches, for a large file a block of some 80 MB with every slot written
     // (a tenth of a second): both run beside the window, side by side, and the window's first
     // handle then opens at once. A new file is empty and takes no block.
+    // The program's start may have done both already for this file.
     QByteArray fileKey = key;
-    if (create) {
+    const bool prepared = TakePreparedOpening(path, key, &fileKey);
+    if (create)
         StartEngine(0);
-    } else {
-        const qint64 fileBytes = QFileInfo(path).size();
-        RunBeside([&fileKey, &path, &key, fileBytes] {
-            std::thread engine(StartEngine, fileBytes);
-            fileKey = DerivedFileKey(path, key);
-            engine.join();
-        });
-    }
+    else if (!prepared)
+        RunBeside([&fileKey, &path, &key] { fileKey = StartEngineForFile(path, key); });
     c->key_ = fileKey;
     if (companion) c->Reader();
     int rc = c->OpenHandle(c->openName_, flags, c->key_);
