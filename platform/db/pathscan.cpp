@@ -115,7 +115,7 @@ std::vector<std::string> rangeBounds(sqlite3* db, sqlite3_int64 first, sqlite3_i
 {
     std::vector<std::string> samples;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT tPath FROM MainFiles WHERE ID >= ?1 AND tPath IS NOT NULL LIMIT 1", -1, &stmt,
+    if (sqlite3_prepare_v2(db, "SELECT tPath FROM MainFiles WHERE ID >= ?1 AND tPath IS NOT NULL ORDER BY ID LIMIT 1", -1, &stmt,
                            nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return {};
