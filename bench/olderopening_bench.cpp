@@ -5,7 +5,9 @@
 // built after it. At that moment the "Kategorien" view is chosen, as a click in the views pane
 // chooses it, and timed until it returned with its lists read. Then a write is asked, which
 // waits for the rest of the work, and the same view is timed again, now with every index: the
-// view's usual time; and last on the catalogue opened for reading only, which gets no index.
+// view's usual time; and last on the catalogue opened for reading only, which gets no index:
+// there the other views and the first node of the categories and the history view (a key down
+// from the root the view selects) are timed as well, as they read during the build too.
 // The catalogue is built once and kept beside the benchmark
 // (olderopening_bench_<files>.MDB), or in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines:
@@ -15,7 +17,14 @@
 //   figure older_categories_without_indexes <seconds>       (opened for reading only: no index
 //                                                            is built; median of three)
 //   figure older_categories_without_indexes_first <seconds> (its first run, once the check ended)
-//   figure older_categories_longest_stall <seconds>         (the window's, over every timed view)
+//   figure older_categories_longest_stall <seconds>         (the window's, over every timed
+//                                                            categories view)
+//   figure older_<step>_without_indexes <seconds>           (opened for reading only, median of
+//                                                            three; step: view_files,
+//                                                            view_new_files, view_history,
+//                                                            categories_first_node,
+//                                                            history_first_node)
+//   figure older_<step>_without_indexes_longest_stall <seconds>   (the window's, over its runs)
 
 #include "benchmessages.h"
 #include "buildcatalogue.h"
@@ -26,6 +35,8 @@
 #include "catalogue/core/modmain.h"
 #include "catalogue/mainwindow/frmmain.h"
 #include "catalogue/mainwindow/viewsql.h"
+#include "catalogue/tree/ctreeitem.h"
+#include "catalogue/tree/usertree.h"
 #include "platform/db/database.h"
 #include "platform/db/enginecache.h"
 #include "platform/db/filecheck.h"
@@ -35,12 +46,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace tv;
@@ -66,15 +80,44 @@ void serveUntil(const std::function<bool()>& done)
     if (!done()) fail("the opening did not come to the moment asked for");
 }
 
-double timedView(frmMain& window, StallWatch& stalls, double& longest)
+double timed(const std::function<void()>& act, StallWatch& stalls, double& longest)
 {
     QElapsedTimer clock;
     stalls.start();
     clock.start();
-    window.BuildView(kViewCategories);
+    act();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     longest = std::max(longest, stalls.stop());
     return seconds;
+}
+
+double timedView(frmMain& window, StallWatch& stalls, double& longest)
+{
+    return timed([&window] { window.BuildView(kViewCategories); }, stalls, longest);
+}
+
+// A key down in the tree, on the surface that takes the keys, as a user's would go: from the
+// root the view selects to its first node, whose files the list then shows.
+void keyDownInTree(frmMain& window)
+{
+    QWidget* target = window.treeMain();
+    for (QWidget* w : target->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::StrongFocus) {
+            target = w;
+            break;
+        }
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+    const auto item = window.treeMain()->SelectedItem();
+    if (!item || item->Level != 2) fail("no first node opened");
+}
+
+double median3(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[1];
 }
 
 } // namespace
@@ -152,8 +195,27 @@ int main(int argc, char** argv)
             window.BuildView(kViewFiles);
             without.push_back(timedView(window, stalls, longest));
         }
-        std::sort(without.begin(), without.end());
-        std::printf("figure older_categories_without_indexes %.6f\n", without[1]);
+        std::printf("figure older_categories_without_indexes %.6f\n", median3(without));
+        // The other views, each from the file list (the file list from the history), and the
+        // tree views' first node, each from its view; three runs each.
+        const auto step = [&](const char* name, const std::function<void()>& from, const std::function<void()>& act) {
+            std::vector<double> runs;
+            double stall = 0;
+            for (int run = 0; run < 3; ++run) {
+                from();
+                for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+                runs.push_back(timed(act, stalls, stall));
+            }
+            std::printf("figure older_%s_without_indexes %.6f\n", name, median3(runs));
+            std::printf("figure older_%s_without_indexes_longest_stall %.6f\n", name, stall);
+            std::fflush(stdout);
+        };
+        for (const auto& [name, mode] : {std::pair{"view_files", kViewFiles}, std::pair{"view_new_files", kViewNewFiles},
+                                         std::pair{"view_history", kViewHistory}})
+            step(name, [&window, mode = mode] { window.BuildView(mode == kViewFiles ? kViewHistory : kViewFiles); },
+                 [&window, mode = mode] { window.BuildView(mode); });
+        for (const auto& [name, mode] : {std::pair{"categories_first_node", kViewCategories}, std::pair{"history_first_node", kViewHistory}})
+            step(name, [&window, mode = mode] { window.BuildView(mode); }, [&window] { keyDownInTree(window); });
         window.OpenDatabaseFile(empty);
         std::sort(built.begin(), built.end());
         std::printf("figure older_categories_built %.6f\n", built[built.size() / 2]);

@@ -64,10 +64,8 @@ QString dropIndex(const char* name)
     return QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name);
 }
 
-// The statements of kAddedIndexes whose index the catalogue lacks, each followed by the drop
-// of the index it replaces (run together, the drop only once the index stands), then the drop
-// of each retired index the catalogue still has beside its successor.
-QStringList missingIndexes(Database& db)
+// The names of the catalogue's indexes, from its schema.
+QStringList indexNames(Database& db)
 {
     QStringList present;
     if (auto rs = db.OpenRecordset(QStringLiteral("Select name From sqlite_master Where type='index'"), dbOpenSnapshot,
@@ -75,6 +73,15 @@ QStringList missingIndexes(Database& db)
         for (; !rs->IsEOF(); rs->MoveNext()) present << rs->Fields(QStringLiteral("name")).Value().text();
         rs->Close();
     }
+    return present;
+}
+
+// The statements of kAddedIndexes whose index the catalogue lacks, each followed by the drop
+// of the index it replaces (run together, the drop only once the index stands), then the drop
+// of each retired index the catalogue still has beside its successor.
+QStringList missingIndexes(Database& db)
+{
+    const QStringList present = indexNames(db);
     const auto has = [&present](const QString& name) { return present.contains(name, Qt::CaseInsensitive); };
     QStringList missing;
     for (const char* sql : kAddedIndexes) {
@@ -134,6 +141,15 @@ void showNotACatalogue(const QString& path, const DbError& e)
            vbCritical, kAppTitle);
 }
 } // namespace
+
+QStringList AbsentIndexes(Database& db, const QStringList& names)
+{
+    const QStringList present = indexNames(db);
+    QStringList absent;
+    for (const QString& name : names)
+        if (!present.contains(name, Qt::CaseInsensitive)) absent << name;
+    return absent;
+}
 
 // They only speed up queries: a catalogue that cannot take them (a full disk) keeps working
 // without them, so a failure is not reported.

@@ -78,6 +78,11 @@ inline constexpr const char* kAddedIndexes[] = {
 // The name of the index a statement of kAddedIndexes makes.
 QString AddedIndexName(const char* sql);
 
+// The indexes among `names` that the catalogue `db` lacks: an older catalogue lacks those of
+// kAddedIndexes until they are built, and for good when it is opened for reading only. Read from
+// its schema, a few pages: cheap enough to ask before each view is read.
+QStringList AbsentIndexes(Database& db, const QStringList& names);
+
 // Indexes that one of kAddedIndexes replaced: dropped once their successor stands (never
 // before, so that a catalogue that could not take the successor keeps what it had), so that no
 // write keeps both up to date.

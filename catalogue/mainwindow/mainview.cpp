@@ -164,6 +164,8 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
         request.FileCount = goFileManager->FileCount;
     }
     request.ViewCaption = viewCaption;
+    // Asked at every view: an older catalogue gains them beside the window meanwhile.
+    request.MissingIndexes = AbsentIndexes(*goDB, ViewIndexes());
     // The search the view is built with; a later search is due only when a box differs.
     SearchTexts = search_->Texts();
     search_->cmdStopSearch()->setEnabled(search_->HasSearchText());

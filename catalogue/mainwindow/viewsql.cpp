@@ -83,7 +83,42 @@ QString NewFilesCondition(const ViewRequest& r)
            + QStringLiteral(" And 2147483647");
 }
 
+constexpr QLatin1String kNamesWithCategories("MainFiles_C9");
+constexpr QLatin1String kCategoryIndex("MainFiles_C2");
+constexpr QLatin1String kHistoryFiles("History_C2");
+
+// The condition of the files that have a category. Listed by name, the engine walks the name
+// index and needs each file's category, which the index of the names with their categories
+// holds. A catalogue without that index (an older one until it got it, or one opened for
+// reading only) would have each file's row looked up instead, at a million files for 6 to 9
+// seconds. There each file is sought in the category index among the files without a category
+// (one seek in a small index that stays in the cache, its row not read): the keys in name
+// order take about a second at a million files, and the rows of a screen, read by their keys,
+// cost one seek each. As "ID In (the files with a category)" the engine would gather that set
+// again for every screen of rows, and without the index named it would look up each file's row.
+QString CategorizedCondition(const ViewRequest& r)
+{
+    if (!r.MissingIndexes.contains(kNamesWithCategories) || r.MissingIndexes.contains(kCategoryIndex))
+        return QStringLiteral("not isNull(Category_ID)");
+    return QStringLiteral("not Exists (Select 1 From MainFiles As X Indexed By ") + kCategoryIndex
+           + QStringLiteral(" Where X.Category_ID Is Null And X.ID=F.ID)");
+}
+
+// The key of the history's list of every start, `fileKey` where History has the index of its
+// files. The list's rows are read by their keys, a screen at a time: without that index (an
+// older catalogue until it got it, or one opened for reading only) the engine would read every
+// start and look up each start's file to find the few asked for, at a million files 2.5
+// seconds a screen. Keyed by the start's file, the same value, the starts of a screen are
+// picked while History is read, and only their files looked up.
+QString HistoryKey(const ViewRequest& r, const QString& fileKey)
+{
+    if (!r.MissingIndexes.contains(kHistoryFiles)) return fileKey;
+    return QStringLiteral("H.MainFiles_ID As ID");
+}
+
 } // namespace
+
+QStringList ViewIndexes() { return {kNamesWithCategories, kCategoryIndex, kHistoryFiles}; }
 
 QString ColumnKey(const QString& field, const QString& caption, bool translate)
 {
@@ -221,7 +256,7 @@ ViewSql BuildViewSql(const ViewRequest& r)
         const QString dayFrom = QStringLiteral(" From (History as H Inner Join MainFiles as F on F.ID = H.MainFiles_ID")
                                 + pathJoin + QLatin1Char(')') + (joinCategory ? categoryJoin : QString()) + QLatin1Char(' ');
         const QString dayOrder = QStringLiteral(" order by +F.tsLastStarted desc");
-        v.ListLevels = {QStringLiteral("Select ") + id + QStringLiteral(",-1,") + select + from + where + order,
+        v.ListLevels = {QStringLiteral("Select ") + HistoryKey(r, id) + QStringLiteral(",-1,") + select + from + where + order,
                         QStringLiteral("Select ") + id + QStringLiteral(", ") + kStartDaySql + QLatin1Char(',') + select + dayFrom + where + dayOrder};
         // The days first, then their dates: formatting every start before removing the
         // repeated days costs a catalogue with many starts most of the view's time.
@@ -229,7 +264,7 @@ ViewSql BuildViewSql(const ViewRequest& r)
                                   + kStartDaySql + QStringLiteral(") AS StartDay from History) order by 1 desc")};
     } else {
         QString join;
-        v.ListLevels = {QStringLiteral("Select ") + id + QStringLiteral(",-1,") + select + from + AddWhere(where, QStringLiteral("not isNull(Category_ID)"), join),
+        v.ListLevels = {QStringLiteral("Select ") + id + QStringLiteral(",-1,") + select + from + AddWhere(where, CategorizedCondition(r), join),
                         QStringLiteral("Select ") + id + QStringLiteral(",Category_ID AS ParentKey,") + select + from + where};
         v.TreeLevels = {root, QStringLiteral("SELECT ID AS ItemKey,-1 AS ParentKey,22 AS Icon, tCategory From Category order by tCategory")};
     }

@@ -55,7 +55,13 @@ struct ViewRequest {
     qint32 NewestID = 0;              // highest file ID handed out since; 0 when not known
     qint32 FileCount = 0;             // files in the catalogue as last counted; 0 when not known
     QString ViewCaption;              // caption of the view's root node
+    // The indexes of ViewIndexes() the catalogue lacks (an older one until it got them, or one
+    // opened for reading only): a view then reads through the indexes it has.
+    QStringList MissingIndexes;
 };
+
+// The indexes whose absence changes a view's SQL.
+QStringList ViewIndexes();
 
 // The texts of one view. Files: the query of the flat file list (view kinds 1 and 2).
 // ListLevels: the two levels of the drill-down list (view kinds 3 and 4); TreeLevels: the
