@@ -144,7 +144,12 @@ void showNotACatalogue(const QString& path, const DbError& e)
 
 QStringList AbsentIndexes(Database& db, const QStringList& names)
 {
-    const QStringList present = indexNames(db);
+    // A few pages, read at once where asked: beside the window the read would cost a crossing
+    // to the reading thread and back before every view.
+    const QStringList present = [&db] {
+        ReadsWhereAsked here;
+        return indexNames(db);
+    }();
     QStringList absent;
     for (const QString& name : names)
         if (!present.contains(name, Qt::CaseInsensitive)) absent << name;
