@@ -44,11 +44,12 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     // program starts on this catalogue.
     tv::ReserveEngineCache(QFileInfo(path).size());
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
-    if (!key.isEmpty()) sqlite3_key(db_, key.constData(), int(key.size()));
+    // The key derived once, as the program derives it, for this connection and for those the
+    // path search's table reads its ranges on.
+    const QByteArray fileKey = tv::DerivedFileKey(path, key);
+    if (!fileKey.isEmpty()) sqlite3_key(db_, fileKey.constData(), int(fileKey.size()));
     tv::RegisterJetFunctions(db_);
-    // The path search's table reads its ranges as the program's does, on connections of its
-    // own that take the key derived once.
-    tv::RegisterPathModule(db_, path.toUtf8(), SQLITE_OPEN_READONLY, tv::DerivedFileKey(path, key));
+    tv::RegisterPathModule(db_, path.toUtf8(), SQLITE_OPEN_READONLY, fileKey);
     // The engine set up as the catalogue's own connection is: a large page cache that keeps
     // decrypted pages between queries, and sorting in memory.
     for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray("PRAGMA temp_store=MEMORY")})
