@@ -1,4 +1,4 @@
-#include "mainwindowtest.h"
+#include "olderwindow.h"
 
 #include "catalogue/import/frmprocess.h"
 #include "catalogue/mainwindow/viewsql.h"
@@ -23,55 +23,17 @@ namespace {
 // The main window, reading as the program reads, over a catalogue of 3000 files in three
 // categories written before the indexes of kAddedIndexes, opened as a large one: checked and
 // given its indexes beside the window. The first index is held until the test lets it go.
-class OlderCatalogueWindow : public MainFolderTest {
+class OlderCatalogueWindow : public OlderCatalogueWindowTest {
 protected:
     void SetUp() override
     {
-        MainFolderTest::SetUp();
-        path = dir.filePath(QStringLiteral("older.MDB"));
-        DbError e;
-        auto db = CreateCatalogue(path, kProgramKey, &e);
-        ASSERT_TRUE(db);
-        for (const char* sql : kAddedIndexes) ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql)));
-        ASSERT_FALSE(db->BeginTrans());
-        for (int c = 1; c <= 3; ++c)
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (%1, 'Kategorie %1')").arg(c)));
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType, Category_ID) "
-                                                    "Values ('f%1.atr', '/p/f%1.atr', 1, %2)").arg(i).arg(i % 3 + 1)));
-        ASSERT_FALSE(db->CommitTrans());
-        db->Close();
-        writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + path + QStringLiteral("\r\n"));
-        SetForegroundCheckLimit(0);
-        SetBackgroundReads([](const std::function<bool()>& finished) { WaitWithEvents(finished); }, -1);
-        SetWriteAfterCheckHook([this](int step) {
-            if (step != 1) return;
-            held = true;
-            // Only against a hang when the test never lets it go.
-            const QDeadlineTimer guard(30000);
-            while (!released && !guard.hasExpired()) QThread::msleep(1);
+        OlderCatalogueWindowTest::SetUp();
+        MakeOlderCatalogue([](Database& db) {
+            for (int i = 0; i < 3000; ++i)
+                ASSERT_FALSE(db.Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType, Category_ID) "
+                                                       "Values ('f%1.atr', '/p/f%1.atr', 1, %2)").arg(i).arg(i % 3 + 1)));
         });
     }
-    void TearDown() override
-    {
-        released = true;
-        window.reset();
-        CloseDB();
-        SetWriteAfterCheckHook(nullptr);
-        SetBackgroundReads(nullptr, 0);
-        SetForegroundCheckLimit(8 * 1024 * 1024);
-        MainFolderTest::TearDown();
-    }
-    static bool serveUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer bound(60000);
-        while (!done() && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
-    QString path;
-    std::atomic<bool> held{false}, released{false};
-    std::unique_ptr<frmMain> window;
 };
 
 } // namespace

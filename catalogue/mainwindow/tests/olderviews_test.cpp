@@ -1,4 +1,4 @@
-#include "mainwindowtest.h"
+#include "olderwindow.h"
 
 #include "catalogue/mainwindow/viewsql.h"
 #include "catalogue/reports/reportview.h"
@@ -140,45 +140,27 @@ namespace {
 // The main window, reading by key on its second connection as the program reads a large
 // catalogue, over a catalogue of 300 files written before the indexes of kAddedIndexes, checked
 // beside the window as a large one. Its names tie in pairs that differ in case; four files in
-// five have one of three categories; every seventh was started once, each at another time. Building the first index waits until the test lets it go.
-class OlderCatalogueViews : public MainFolderTest {
+// five have one of three categories; every seventh was started once, each at another time.
+class OlderCatalogueViews : public OlderCatalogueWindowTest {
 protected:
     void SetUp() override
     {
-        MainFolderTest::SetUp();
-        path = dir.filePath(QStringLiteral("older.MDB"));
-        DbError e;
-        auto db = CreateCatalogue(path, kProgramKey, &e);
-        ASSERT_TRUE(db);
-        for (const char* sql : kAddedIndexes) ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql)));
-        ASSERT_FALSE(db->BeginTrans());
-        for (int c = 1; c <= 3; ++c)
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (%1, 'Kategorie %1')").arg(c)));
-        for (int i = 0; i < 300; ++i) {
-            const QString name = (i < 150 ? QStringLiteral("game%1.atr") : QStringLiteral("GAME%1.ATR")).arg((i * 37) % 150);
-            const QString category = i % 5 ? QString::number(i % 3 + 1) : QStringLiteral("Null");
-            const QString started = i % 7 ? QStringLiteral("Null") : QString::number(45000 + (i * 13 % 300) / 10.0);
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType, lSize, Category_ID, tsLastStarted) "
-                                                    "Values ('%1', '/p/%2/%1', 1, %3, %4, %5)")
-                                         .arg(name).arg(i).arg((i * 7919) % 1000).arg(category, started)));
-            if (i % 7 == 0) {
-                ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Values (%1, %2)").arg(i + 1).arg(started)));
+        OlderCatalogueWindowTest::SetUp();
+        MakeOlderCatalogue([](Database& db) {
+            for (int i = 0; i < 300; ++i) {
+                const QString name = (i < 150 ? QStringLiteral("game%1.atr") : QStringLiteral("GAME%1.ATR")).arg((i * 37) % 150);
+                const QString category = i % 5 ? QString::number(i % 3 + 1) : QStringLiteral("Null");
+                const QString started = i % 7 ? QStringLiteral("Null") : QString::number(45000 + (i * 13 % 300) / 10.0);
+                ASSERT_FALSE(db.Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType, lSize, Category_ID, tsLastStarted) "
+                                                       "Values ('%1', '/p/%2/%1', 1, %3, %4, %5)")
+                                            .arg(name).arg(i).arg((i * 7919) % 1000).arg(category, started)));
+                if (i % 7 == 0) {
+                    ASSERT_FALSE(db.Execute(QStringLiteral("Insert Into History (MainFiles_ID, tsStarted) Values (%1, %2)").arg(i + 1).arg(started)));
+                }
             }
-        }
-        ASSERT_FALSE(db->CommitTrans());
-        db->Close();
-        writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + path + QStringLiteral("\r\n"));
-        SetMsgBoxHook([](const QString&, int, const QString&) { return vbOK; });
-        SetForegroundCheckLimit(0);
-        SetKeyedRowsThreshold(0);
-        SetBackgroundReads([](const std::function<bool()>& finished) { WaitWithEvents(finished); }, -1);
-        SetWriteAfterCheckHook([this](int step) {
-            if (step != 1) return;
-            held = true;
-            // Only against a hang when the test never lets it go.
-            const QDeadlineTimer guard(30000);
-            while (!released && !guard.hasExpired()) QThread::msleep(1);
         });
+        SetMsgBoxHook([](const QString&, int, const QString&) { return vbOK; });
+        SetKeyedRowsThreshold(0);
     }
     void TearDown() override
     {
@@ -186,19 +168,10 @@ protected:
         window.reset();
         CloseDB();
         Database::SetOpenReadOnly(false);
-        SetWriteAfterCheckHook(nullptr);
-        SetBackgroundReads(nullptr, 0);
         SetKeyedRowsThreshold(kKeyedRowsDefault);
-        SetForegroundCheckLimit(8 * 1024 * 1024);
         SetMsgBoxHook(nullptr);
         QCoreApplication::sendPostedEvents();
-        MainFolderTest::TearDown();
-    }
-    static bool serveUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer bound(60000);
-        while (!done() && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        OlderCatalogueWindowTest::TearDown();
     }
     // The files the categories view lists under its root, by name as it opens and sorted by
     // size downwards, and the starts the history view lists, each file as "ID name".
@@ -228,9 +201,6 @@ protected:
         return !window->lstMain()->levels()->LevelSource(1).contains(QStringLiteral("Indexed By"));
     }
 
-    QString path;
-    std::atomic<bool> held{false}, released{false};
-    std::unique_ptr<frmMain> window;
 };
 
 } // namespace
