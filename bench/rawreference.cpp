@@ -49,7 +49,15 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     const QByteArray fileKey = tv::DerivedFileKey(path, key);
     if (!fileKey.isEmpty()) sqlite3_key(db_, fileKey.constData(), int(fileKey.size()));
     tv::RegisterJetFunctions(db_);
-    tv::RegisterPathModule(db_, path.toUtf8(), SQLITE_OPEN_READONLY, fileKey);
+    tv::RegisterPathModule(db_, path.toUtf8(), [name = path.toUtf8(), fileKey]() -> sqlite3* {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && (fileKey.isEmpty() || sqlite3_key(db, fileKey.constData(), int(fileKey.size())) == SQLITE_OK)
+            && tv::RegisterJetFunctions(db) == SQLITE_OK)
+            return db;
+        sqlite3_close_v2(db);
+        return nullptr;
+    });
     // The engine set up as the catalogue's own connection is: a large page cache that keeps
     // decrypted pages between queries, and sorting in memory.
     for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray("PRAGMA temp_store=MEMORY")})

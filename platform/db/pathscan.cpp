@@ -1,6 +1,6 @@
 #include "pathscan.h"
 
-#include "jetfunctions.h"
+#include "enginecache.h"
 
 #include "engine.h"
 
@@ -29,9 +29,8 @@ constexpr int kSamplesPerRange = 32;
 using Keys = std::vector<sqlite3_int64>;
 
 struct Opening {
-    QByteArray name;
-    int flags = 0;
-    QByteArray key;
+    QByteArray file;                   // the file's name, which the files found are kept under
+    std::function<sqlite3*()> reader;  // a handle of its own on the file, for reading
 };
 
 struct VTab {
@@ -159,13 +158,14 @@ struct Scanner {
 
     void run(const Opening& opening, const std::string& pattern)
     {
-        sqlite3* db = nullptr;
-        const int flags = (opening.flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-        rc = sqlite3_open_v2(opening.name.constData(), &db, flags, nullptr);
-        if (rc == SQLITE_OK && !opening.key.isEmpty()) rc = sqlite3_key(db, opening.key.constData(), int(opening.key.size()));
-        if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
+        sqlite3* db = opening.reader();
+        if (!db) {
+            rc = SQLITE_CANTOPEN;
+            return;
+        }
+        // Each page is read once: a large cache would only hold them until the handle closes.
+        rc = sqlite3_exec(db, CacheSizePragma(kCheckCacheKiB).constData(), nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
             if (from->empty())
                 rc = readKeys(db, "SELECT ID FROM MainFiles WHERE tPath < ?1 AND tPath LIKE ?2", {to, &pattern}, &keys);
             else if (to->empty())
@@ -305,7 +305,7 @@ int xFilter(sqlite3_vtab_cursor* base, int plan, const char*, int argc, sqlite3_
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     cur->pattern.assign(text ? text : "", size_t(sqlite3_value_bytes(argv[0])));
-    if (plan == ByKey) cur->keys = found().take(tab->opening->name, cur->pattern);
+    if (plan == ByKey) cur->keys = found().take(tab->opening->file, cur->pattern);
     if (plan == WholeTable || !cur->keys) {
         auto keys = std::make_shared<Keys>();
         if (const int rc = findFiles(*tab, cur->pattern, keys.get()); rc != SQLITE_OK) {
@@ -314,7 +314,7 @@ int xFilter(sqlite3_vtab_cursor* base, int plan, const char*, int argc, sqlite3_
             return rc;
         }
         cur->keys = std::move(keys);
-        found().keep(tab->opening->name, cur->pattern, cur->keys);
+        found().keep(tab->opening->file, cur->pattern, cur->keys);
     }
     cur->at = 0;
     cur->end = cur->keys->size();
@@ -374,10 +374,10 @@ sqlite3_module makeModule()
 
 } // namespace
 
-int RegisterPathModule(sqlite3* db, const QByteArray& name, int flags, const QByteArray& key)
+int RegisterPathModule(sqlite3* db, const QByteArray& file, std::function<sqlite3*()> reader)
 {
     static const sqlite3_module module = makeModule();
-    auto* opening = new Opening{name, flags, key};
+    auto* opening = new Opening{file, std::move(reader)};
     return sqlite3_create_module_v2(db, "tv_pathfound", &module, opening,
                                     [](void* p) { delete static_cast<Opening*>(p); });
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace tv {
@@ -18,9 +20,10 @@ namespace tv {
 // connection, and finds them first when there are none. A connection inside a transaction of
 // its own, and a small catalogue, compare the paths on the connection itself.
 
-// Registers the table on `db`, which was opened as `name` with `flags` and `key` (as given to
-// the engine): the scanning connections open the file alike, for reading. An SQLite result code.
-int RegisterPathModule(sqlite3* db, const QByteArray& name, int flags, const QByteArray& key);
+// Registers the table on `db`, a handle on the file `file`: `reader` opens another handle on it
+// for reading, with its key and functions, for each range (null when it cannot). An SQLite
+// result code.
+int RegisterPathModule(sqlite3* db, const QByteArray& file, std::function<sqlite3*()> reader);
 
 // Whether the table is naming its columns on this thread: the engine parses a CREATE TABLE for
 // it, which writes nothing and must pass a connection that refuses writes to its file.
