@@ -3,8 +3,9 @@
 set -euo pipefail
 TOVARIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$TOVARIN_ROOT/tools/deps.sh"
-tovarin_install_deps
-tovarin_build "$TOVARIN_ROOT/build"
+# Only the program and what it ships: the tests and benchmarks are ./test.sh's.
+tovarin_install_deps program
+TOVARIN_TESTS=OFF tovarin_build "$TOVARIN_ROOT/build"
 exe="$TOVARIN_ROOT/build/catalogue/tovarin"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting Tovarin under Xvfb"

@@ -10,6 +10,9 @@ endfunction()
 # One test executable per folder; cases are found by gtest_discover_tests when CTest runs,
 # so the build never has to start a test binary.
 function(tovarin_add_test name)
+  if(NOT TOVARIN_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   tovarin_setup_target(${name})

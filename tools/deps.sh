@@ -3,21 +3,33 @@
 # Sourced by run.sh and test.sh; fails loudly when an install fails.
 set -euo pipefail
 
-TOVARIN_PACKAGES=(
+# What the program's build and the program itself need: its unpackers, fonts, Qt's translations,
+# Xvfb for a machine without a display, xdg-open for documents and folders.
+TOVARIN_PROGRAM_PACKAGES=(
   cmake g++ make ninja-build ccache pkg-config
   qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   libsqlcipher-dev libssl-dev libarchive-dev
-  p7zip-full unrar-free zip gcab
+  p7zip-full unrar-free
   xvfb xauth xdg-utils
+)
+# What the tests and benchmarks need besides: the test libraries, the fixtures' archivers (zip, gcab),
+# and the window manager, input and screen tools of the benchmarks' walks through the real window.
+TOVARIN_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zip gcab
   openbox xdotool imagemagick libx11-dev libxtst-dev
 )
 
+# tovarin_install_deps [program|all]: the program's packages, or (the default) those of the tests too.
 tovarin_install_deps() {
+  local wanted=("${TOVARIN_PROGRAM_PACKAGES[@]}")
+  if [ "${1:-all}" != program ]; then
+    wanted+=("${TOVARIN_TEST_PACKAGES[@]}")
+  fi
   local missing=()
   local p
-  for p in "${TOVARIN_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -41,6 +53,8 @@ tovarin_install_deps() {
   fi
 }
 
+# tovarin_build <build folder>: configures (with the tests and benchmarks unless TOVARIN_TESTS=OFF
+# is in the environment) and builds everything so configured.
 tovarin_build() {
   local build_dir="$1"
   local launcher=()
@@ -50,6 +64,7 @@ tovarin_build() {
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TOVARIN_ROOT}"
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
   fi
-  cmake -S "$TOVARIN_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  cmake -S "$TOVARIN_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOVARIN_TESTS="${TOVARIN_TESTS:-ON}" "${launcher[@]}"
   cmake --build "$build_dir" -j "$(nproc)"
 }
