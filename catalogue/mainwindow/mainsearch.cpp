@@ -6,6 +6,7 @@
 #include "viewsql.h"
 
 #include "catalogue/reports/reportview.h"
+#include "catalogue/reports/simplereport.h"
 #include "catalogue/tree/ctreeitem.h"
 #include "catalogue/tree/usertree.h"
 #include "platform/db/backgroundreads.h"
@@ -49,6 +50,11 @@ void frmMain::moTimer_Timer()
         return;
     }
     if (!search_->SearchEnabled() || !SearchDue(search_->Texts(), SearchTexts)) return;
+    // The search narrows the list the user sees: it keeps the order he gave it (taken before a
+    // stopped search could leave another), where a view opened anew is sorted by the file name.
+    int16_t column = -1;
+    bool ascending = true;
+    lstMainFiles_->SortInfo(column, ascending);
     // A stopped search left the lists unread: the next one runs whatever the text is by then.
     for (;;) {
         StoppableReads reads;
@@ -64,7 +70,12 @@ void frmMain::moTimer_Timer()
                 treeMain_SelectionChange();
             lstMain_->setAutoRefresh(true);
         } else {
+            const ScopedConnection keep = lstMainFiles_->FetchColumn.connect([column](int16_t& offered) {
+                if (column >= 0) offered = column;
+            });
             BuildView(0);
+            // The list opens ascending: a downward order is read once more.
+            if (!reads.Stopped() && column >= 0 && !ascending) lstMainFiles_->Resort(column, false);
         }
         if (!reads.Stopped()) break;
     }

@@ -133,6 +133,49 @@ TEST_F(MainWindowView, NarrowedListKeepsTheTotalOfEveryFile)
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: %1/%1").arg(total));
 }
 
+// A search narrows the list the user sorted: its result, and the whole list once the search is
+// cleared, keep the column and the direction he chose.
+TEST_F(MainWindowView, SearchKeepsTheOrderTheUserChose)
+{
+    const auto window = openWindow();
+    SimpleReport* list = window->lstMainFiles();
+    const auto size = list->grid()->Columns()->Item(Variant(QStringLiteral("Größe")));
+    ASSERT_TRUE(size);
+    const auto names = [list] {
+        QStringList rows;
+        for (int32_t row = 0; row < list->ItemCount(); ++row)
+            rows << list->FieldValue(Variant(QStringLiteral("Datei")), row).text();
+        return rows;
+    };
+    // By size: PIC.GIF 300, TAPE.CAS 2000, IT'S.XEX 5000, BOULDER.ATR 92176, INNER.ATR 133136.
+    const QStringList bySize{"PIC.GIF", "TAPE.CAS", "IT'S.XEX", "BOULDER.ATR", "INNER.ATR"};
+    const QStringList foundBySize{"TAPE.CAS", "BOULDER.ATR", "INNER.ATR"};   // "A" in the name
+    const auto reversed = [](QStringList l) {
+        std::reverse(l.begin(), l.end());
+        return l;
+    };
+    const struct {
+        bool ascending;
+        QStringList found, all;
+    } kCases[] = {{true, foundBySize, bySize}, {false, reversed(foundBySize), reversed(bySize)}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.ascending ? "ascending" : "descending");
+        list->Resort(int16_t(size->Index()), c.ascending);
+        ASSERT_EQ(names(), c.all);
+        window->searchPane()->cboSearch(1)->setEditText(QStringLiteral("A"));
+        window->moTimer_Timer();
+        EXPECT_EQ(names(), c.found);
+        int16_t column = -1;
+        bool ascending = !c.ascending;
+        list->SortInfo(column, ascending);
+        EXPECT_EQ(column, size->Index());
+        EXPECT_EQ(ascending, c.ascending);
+        window->searchPane()->cboSearch(1)->setEditText(QString());
+        window->moTimer_Timer();
+        EXPECT_EQ(names(), c.all);
+    }
+}
+
 // A large catalogue's count shows whole in its panel, not cut to "1000000/1000...".
 TEST_F(MainWindowView, CountOfALargeCatalogueShowsWhole)
 {
