@@ -61,6 +61,15 @@ CompactionFiles compactionFiles(const QString& path)
 
 
 std::function<void(CompactStep)> gCompactStepHook;
+CompactWorkRunner gCompactWorkRunner;
+
+void runStep(const CompactWork& step, const std::function<void()>& work)
+{
+    if (gCompactWorkRunner)
+        gCompactWorkRunner(step, work);
+    else
+        work();
+}
 
 void stepDone(CompactStep step)
 {
@@ -231,19 +240,24 @@ CompactOutcome CompactCatalogueFile(const QString& path)
     // is still counted.
     options.keyReferences = {{QStringLiteral("MainFiles"), {QStringLiteral("History.MainFiles_ID")}}};
     int used = 0;
-    for (; used < keys.size(); ++used)
-        if ((e = Database::Compact(path, temp, keys[used], &report, options)).number != dbErrNeedsPassword) break;
+    // The copy is the long part of it: its size against the catalogue's tells how far it is.
+    runStep({Translate(QStringLiteral("Die Datenbank wird kopiert...")), temp, QFileInfo(path).size()}, [&] {
+        for (; used < keys.size(); ++used)
+            if ((e = Database::Compact(path, temp, keys[used], &report, options)).number != dbErrNeedsPassword) break;
+        if (e) return;
+        // The copy is still in its single-file journal, which writing the indexes keeps.
+        DbError unopened;
+        if (auto copy = Database::Open(temp, keys[used], &unopened)) {
+            DropRetiredIndexes(*copy);
+            AddMissingIndexes(*copy);
+            copy->Close();
+        }
+        stepDone(CompactStep::CopyWritten);
+    });
     if (e) {
         removeLeftover(temp);
         return fail(DbFailureReason(e, path));
     }
-    // The copy is still in its single-file journal, which writing the indexes keeps.
-    if (auto copy = Database::Open(temp, keys[used], &e)) {
-        DropRetiredIndexes(*copy);
-        AddMissingIndexes(*copy);
-        copy->Close();
-    }
-    stepDone(CompactStep::CopyWritten);
     const QString kept = report.salvaged ? damagedKeptName(path) : ordinaryKept;
     if (report.salvaged && salvageLostRows(report)) {
         const QString question = salvageText(report, kept) + QStringLiteral("\r\n\r\n")
@@ -333,6 +347,8 @@ QString DbFailureReason(const DbError& error, const QString& path)
 bool CompactDB() { return CompactCatalogueFile(gtDBPath) == CompactOutcome::Done; }
 
 void SetCompactStepHook(std::function<void(CompactStep)> hook) { gCompactStepHook = std::move(hook); }
+
+void SetCompactWorkRunner(CompactWorkRunner runner) { gCompactWorkRunner = std::move(runner); }
 
 QString ReplaceKeepingOld(const QString& path, const QString& replacement, const QString& kept)
 {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace tv {
 
@@ -36,6 +37,19 @@ QString DamagedText(const QString& path, const QString& description);
 void DamageFound(const QString& path, const DbError& fault);
 // Removes the copy a stopped compaction of `path` left beside it; empty text, or why not.
 QString RemoveStoppedCompaction(const QString& path);
+
+// A long step of the compaction: the copy of the catalogue (with the indexes it gains). `work`
+// touches only files and a connection of its own, never goDB or a window; the step hook's
+// CopyWritten is called at its end, inside it.
+struct CompactWork {
+    QString what;              // what the step does, translated
+    QString writes;            // the file it writes; how far it has grown tells how far it is
+    qint64 expectedBytes = 0;  // about how large that file grows; 0 when not known
+};
+// Who runs each long step to its end: the job window runs it beside itself and keeps painting,
+// showing what it does. Null: the step runs on the caller's thread.
+using CompactWorkRunner = std::function<void(const CompactWork& step, const std::function<void()>& work)>;
+void SetCompactWorkRunner(CompactWorkRunner runner);
 
 // The opening's, which a compacted copy gets too: the indexes an older catalogue lacks
 // (kAddedIndexes), and the drop of the indexes they replaced.

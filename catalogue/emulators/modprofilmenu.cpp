@@ -77,12 +77,12 @@ void BuildProfilMenu(const ProfilMenuHost& host)
             host.lvStart->setData(QStringLiteral("Key"), position, entryKey);
         }
         if (position < items.size()) {
-            items[position]->setText(caption);
+            items[position]->setText(MenuEntryText(caption));
             items[position]->setData(entryKey);
             items[position]->setProperty("Tag", entryKey);
         }
         if (position < entries.size()) {
-            entries[position]->setText(caption);
+            entries[position]->setText(MenuEntryText(caption));
             entries[position]->setData(entryKey);
             entries[position]->setProperty("Tag", QStringLiteral("no"));
         }

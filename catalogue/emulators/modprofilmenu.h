@@ -24,9 +24,14 @@ inline const QString kProfilEntryPrefix = QStringLiteral("Profil");
 // The profile key of an entry key (the text behind the prefix).
 inline QString ProfilKeyOfEntry(const QString& entryKey) { return entryKey.mid(kProfilEntryPrefix.size()); }
 
+// `text` as a menu or drop-down entry is to show it: every "&" doubled, so that a name that
+// holds one (a profile, a catalogue's path) shows it as typed instead of taking the letter
+// behind it for the entry's access key.
+inline QString MenuEntryText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // Rebuilds the menu items, the drop-down entries and the start pane rows from the active
 // profiles of gcolProfils, in caption order. Each menu item and drop-down entry carries
-// the caption as its text and the entry key as data(); a menu item has the entry key as
+// the caption as its text (as MenuEntryText shows it) and the entry key as data(); a menu item has the entry key as
 // its "Tag" property, a drop-down entry "no".
 void BuildProfilMenu(const ProfilMenuHost& host);
 

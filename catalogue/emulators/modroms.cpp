@@ -4,6 +4,7 @@
 #include "catalogue/core/modlang.h"
 #include "catalogue/emulators/clsemulator.h"
 #include "catalogue/import/filetype.h"
+#include "platform/system/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +56,17 @@ bool HasArgument(const QStringList& arguments, const QString& option)
     return arguments.contains(option, Qt::CaseSensitive);
 }
 
-// One ROM image a start needs: what the user reads, and the settings any of which may name it.
+// One ROM image a start needs: what the user reads, the settings any of which may name it, and
+// the switches of the command line that ask for it (spelt as the emulator reads them, with
+// whether a value follows).
+struct RomSwitch {
+    const char* name;
+    bool takesValue = true;
+};
 struct RomNeed {
     QString what;
     QStringList keys;
+    std::vector<RomSwitch> switches = {};
 };
 
 // A setting names an image when it is not empty and the file is there (relative paths count
@@ -240,9 +248,10 @@ std::vector<RomNeed> Atari800Needs(const QStringList& arguments, const clsFileIn
                      || configured == QLatin1String("Atari OS/B");
     }
     const QString os = machine800 ? ArgumentValue(arguments, QStringLiteral("-800-rev"), false).toLower() : QString();
-    if (os == QLatin1String("a-ntsc")) needs.push_back({QStringLiteral("OS-A"), {"ROM_OS_A_NTSC", "OS/A_ROM"}});
-    if (os == QLatin1String("a-pal")) needs.push_back({QStringLiteral("OS-A"), {"ROM_OS_A_PAL", "OS/A_ROM"}});
-    if (os == QLatin1String("b-ntsc")) needs.push_back({QStringLiteral("OS-B"), {"ROM_OS_B_NTSC", "OS/B_ROM"}});
+    const std::vector<RomSwitch> os800 = {{"-800-rev"}, {"-atari", false}};
+    if (os == QLatin1String("a-ntsc")) needs.push_back({QStringLiteral("OS-A"), {"ROM_OS_A_NTSC", "OS/A_ROM"}, os800});
+    if (os == QLatin1String("a-pal")) needs.push_back({QStringLiteral("OS-A"), {"ROM_OS_A_PAL", "OS/A_ROM"}, os800});
+    if (os == QLatin1String("b-ntsc")) needs.push_back({QStringLiteral("OS-B"), {"ROM_OS_B_NTSC", "OS/B_ROM"}, os800});
     const QString xl = ArgumentValue(arguments, QStringLiteral("-xl-rev"), false).toLower();
     const struct {
         const char* rev;
@@ -251,12 +260,13 @@ std::vector<RomNeed> Atari800Needs(const QStringList& arguments, const clsFileIn
                         {"2", "ROM_OS_BB01R2"},   {"3", "ROM_OS_BB01R3"},   {"4", "ROM_OS_BB01R4"}};
     for (const auto& r : kXlRevisions)
         if (xl == QLatin1String(r.rev))
-            needs.push_back({QStringLiteral("OS-XL Rev. ") + xl, {QString::fromLatin1(r.key), "XL/XE_ROM"}});
+            needs.push_back({QStringLiteral("OS-XL Rev. ") + xl, {QString::fromLatin1(r.key), "XL/XE_ROM"}, {{"-xl-rev"}}});
     const QString basicRev = ArgumentValue(arguments, QStringLiteral("-basic-rev"), false).toLower();
     for (const char* rev : {"a", "b", "c"})
         if (basicRev == QLatin1String(rev))
             needs.push_back({QStringLiteral("BASIC Rev. ") + basicRev.toUpper(),
-                             {QStringLiteral("ROM_BASIC_") + basicRev.toUpper(), "BASIC_ROM"}});
+                             {QStringLiteral("ROM_BASIC_") + basicRev.toUpper(), "BASIC_ROM"},
+                             {{"-basic-rev"}}});
     // Its BASIC loader types RUN only after the real BASIC's "READY"; the built-in one says
     // "Ready". A configuration that asks for the built-in BASIC has no real one either.
     const bool builtinBasic = basicRev == QLatin1String("altirra")
@@ -288,13 +298,21 @@ std::vector<RomNeed> AtariPPNeeds(const Settings& settings)
     const auto value = [&settings](const char* key) { return settings.values.value(QString::fromLatin1(key)).toLower(); };
     const QString machine = value("MACHINE");
     QString os = value("OSTYPE");
-    if (machine == QLatin1String("5200")) os = QStringLiteral("os5200");   // the 5200 runs its own OS only
+    // The switches that chose the OS: the OS type, or the machine where it chooses the OS
+    // itself (the 5200, and any machine with the OS left to it).
+    std::vector<RomSwitch> osSwitches = {{"-ostype"}};
+    if (machine == QLatin1String("5200")) {
+        os = QStringLiteral("os5200");   // the 5200 runs its own OS only
+        osSwitches = {{"-machine"}};
+    }
+    const std::vector<RomSwitch> autoSwitches = {{"-machine"}, {"-ostype"}};
     std::vector<RomNeed> needs;
     if (os.isEmpty() || os == QLatin1String("auto")) {
         // Its automatic choice: OS-A or OS-B for a 400/800, the 1200XL's own OS, else the
         // built-in one for the XL and XE.
-        if (machine == QLatin1String("800")) needs.push_back({QStringLiteral("OS-A / OS-B"), {"OsAPath", "OsBPath"}});
-        if (machine == QLatin1String("1200")) needs.push_back({QStringLiteral("OS 1200"), {"Os1200Path"}});
+        if (machine == QLatin1String("800"))
+            needs.push_back({QStringLiteral("OS-A / OS-B"), {"OsAPath", "OsBPath"}, autoSwitches});
+        if (machine == QLatin1String("1200")) needs.push_back({QStringLiteral("OS 1200"), {"Os1200Path"}, autoSwitches});
     }
     const struct {
         const char* type;
@@ -303,19 +321,54 @@ std::vector<RomNeed> AtariPPNeeds(const Settings& settings)
     } kOsTypes[] = {{"osa", "OS-A", "OsAPath"},          {"osb", "OS-B", "OsBPath"},     {"osxl", "OS-XL", "OsXLPath"},
                     {"os1200", "OS 1200", "Os1200Path"}, {"os5200", "OS 5200", "Os5200Path"}};
     for (const auto& t : kOsTypes)
-        if (os == QLatin1String(t.type)) needs.push_back({QString::fromLatin1(t.what), {QString::fromLatin1(t.key)}});
+        if (os == QLatin1String(t.type))
+            needs.push_back({QString::fromLatin1(t.what), {QString::fromLatin1(t.key)}, osSwitches});
     const QString basic = value("BASICTYPE");
     for (const char* rev : {"a", "b", "c"})
         if (basic == QLatin1String("rev") + QLatin1String(rev))
             needs.push_back({QStringLiteral("BASIC Rev. ") + QString::fromLatin1(rev).toUpper(),
-                             {QStringLiteral("Basic") + QString::fromLatin1(rev).toUpper() + QStringLiteral("Path")}});
+                             {QStringLiteral("Basic") + QString::fromLatin1(rev).toUpper() + QStringLiteral("Path")},
+                             {{"-basictype"}}});
     return needs;
+}
+
+// The switches of the file's own parameters that ask for `need`, each with its value, as typed:
+// they come last on the command line and win over the file's OS and computer, so choosing
+// another in its details changes nothing. Empty when they hold none.
+QStringList TypedRomSwitches(bool atari800, const RomNeed& need, const clsFileInfo& file)
+{
+    const QStringList typed = SplitCommandLine(file.Param);
+    QStringList found;
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        for (const RomSwitch& sw : need.switches) {
+            // atari800 compares its switches as they are spelt, Atari++ in any case.
+            if (typed[i].compare(QLatin1String(sw.name), atari800 ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0) continue;
+            found << (sw.takesValue && i + 1 < typed.size() ? typed[i] + QLatin1Char(' ') + typed[i + 1] : typed[i]);
+        }
+    return found;
 }
 
 // What the user can do without the image. atari800 brings replacements of the 400/800's OS
 // too: a 400/800 runs on it when the file's OS is left to the emulator ("Auto").
-QString RomWayOut(bool atari800, const RomNeed& need, bool firstRun)
+QString RomWayOut(bool atari800, const RomNeed& need, bool firstRun, const QStringList& typedSwitches)
 {
+    if (!typedSwitches.isEmpty()) {
+        QStringList quoted;
+        for (const QString& sw : typedSwitches) quoted << QStringLiteral("„") + sw + QStringLiteral("“");
+        return (atari800 ? Translate(QStringLiteral("Ohne echte ROMs bringt atari800 nur Nachbildungen der Betriebssysteme des "
+                                                    "400/800 und der XL-Rechner und des BASIC mit."))
+                         : Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des "
+                                                    "XL-Betriebssystems und des BASIC mit.")))
+               + QLatin1Char(' ')
+               + Translate(QStringLiteral("Das verlangt @1 im Feld „Parameter:“ der Datei (Bearbeiten > Details), das jeder "
+                                          "Wahl von Betriebssystem und Rechner in den Details vorgeht."),
+                           quoted.join(QStringLiteral(", ")))
+               + QLatin1Char(' ')
+               + (firstRun ? Translate(QStringLiteral("Bitte legen Sie das ROM-Abbild in einen dieser Ordner, oder nehmen Sie "
+                                                      "den Schalter aus dem Feld „Parameter:“ heraus."))
+                           : Translate(QStringLiteral("Bitte tragen Sie das ROM-Abbild dort ein, oder nehmen Sie den Schalter "
+                                                      "aus dem Feld „Parameter:“ heraus.")));
+    }
     if (!atari800)
         return Translate(QStringLiteral("Ohne echte ROMs bringt der Emulator nur Nachbildungen des XL-Betriebssystems und "
                                         "des BASIC mit. Bitte tragen Sie das ROM-Abbild dort ein, oder wählen Sie in den "
@@ -376,7 +429,7 @@ QString MissingRomMessage(int emulType, const RomNeed& need, const Settings& set
                                                       "BASIC meldet „Ready“. Bitte tragen Sie dort ein BASIC-ROM ein, oder "
                                                       "starten Sie BASIC-Programme mit Atari++ oder Altirra (Extras > "
                                                       "Optionen > Profilzuordnung).")));
-    return text + RomWayOut(atari800, need, firstRun);
+    return text + RomWayOut(atari800, need, firstRun, TypedRomSwitches(atari800, need, file));
 }
 
 } // namespace

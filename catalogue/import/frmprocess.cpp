@@ -2,6 +2,7 @@
 
 #include "clsfilemanager.h"
 #include "fileproblem.h"
+#include "catalogue/core/modcompact.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modfiles.h"
 #include "catalogue/core/modglobals.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace tv {
 
@@ -254,6 +258,8 @@ void frmProcess::Form_Load()
     case actCompact:
         ShowStatus(Translate(QStringLiteral("Datenbank wird komprimiert...")));
         cmdCancel->hide();
+        // The copy's progress, from the window's first showing on.
+        showProgress();
         break;
     case actAddFile:
         NewFileID = 0;
@@ -398,7 +404,10 @@ void frmProcess::Form_Activate()
     case actCheck:
         jobText = CheckFiles();
         break;
-    case actCompact:
+    case actCompact: {
+        // The copy runs beside the window, which keeps answering the screen and says how far it is.
+        SetCompactWorkRunner([this](const CompactWork& step, const std::function<void()>& work) { RunCompactStep(step, work); });
+        const auto unhook = qScopeGuard([] { SetCompactWorkRunner(nullptr); });
         if (CompactDB()) {
             jobText = Translate(QStringLiteral("Datenbank wurde erfolgreich komprimiert!"));
         } else {
@@ -408,7 +417,9 @@ void frmProcess::Form_Activate()
             accept();
             return;
         }
+        progBar->hide();
         break;
+    }
     case actMarkedList:
         jobText = RunMarkedPass();
         break;
@@ -468,6 +479,48 @@ bool frmProcess::AwaitCatalogueCheck()
     }
     if (goDB) goDB->WaitForCheck();
     return goDB && !goDB->IsReadOnly();
+}
+
+void frmProcess::RunCompactStep(const CompactWork& step, const std::function<void()>& work)
+{
+    progBar->setValue(0);
+    progBar->show();
+    ShowCompactProgress(step);
+    std::atomic<bool> finished = false;
+    std::thread copying([&work, &finished] {
+        work();
+        finished = true;
+    });
+    QEventLoop wait;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &wait, [this, &step, &finished, &wait] {
+        if (finished) {
+            wait.quit();
+            return;
+        }
+        ShowCompactProgress(step);
+    });
+    poll.start(50);
+    wait.exec();
+    copying.join();
+    progBar->setValue(progBar->maximum());
+}
+
+void frmProcess::ShowCompactProgress(const CompactWork& step)
+{
+    // Only the size of the copy is asked for: the engine writes it, nothing here opens it.
+    const qint64 written = step.writes.isEmpty() ? 0 : QFileInfo(step.writes).size();
+    if (step.expectedBytes <= 0) {
+        progBar->setRange(0, 0);
+        lblStatus->setText(step.what);
+        return;
+    }
+    // A copy may end a little larger than the catalogue (the indexes it gains): the bar stays
+    // short of its end until the step is done.
+    const int percent = int(std::clamp<qint64>(written * 100 / step.expectedBytes, 0, 99));
+    progBar->setRange(0, 100);
+    progBar->setValue(percent);
+    lblStatus->setText(step.what + QLatin1Char(' ') + QString::number(percent) + QStringLiteral(" %"));
 }
 
 QString frmProcess::RunAddJob(qint64& elapsedMs)

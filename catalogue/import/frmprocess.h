@@ -23,6 +23,7 @@ class ListView;
 namespace tv {
 
 class clsFileManager;
+struct CompactWork;
 class ImageList;
 class Object;
 
@@ -125,6 +126,11 @@ private:
     bool QueryUnload();
     void ReleaseFileManager();
     void SetupResultList(bool checkColumns);
+
+    // Runs a long step of the compaction on a thread of its own while the window's events go
+    // on: the window stays painted and shows the step and how far its copy has grown.
+    void RunCompactStep(const CompactWork& step, const std::function<void()>& work);
+    void ShowCompactProgress(const CompactWork& step);
 
     // Before an add job writes: waits for the check of the catalogue beside the window, saying
     // so, while Cancel still works. False when the catalogue may not be written.

@@ -9,6 +9,7 @@
 #include "catalogue/core/modfiles.h"
 #include "catalogue/core/modlang.h"
 #include "catalogue/core/modmain.h"
+#include "catalogue/emulators/modprofilmenu.h"
 #include "catalogue/import/clsfilemanager.h"
 #include "catalogue/import/frmprocess.h"
 #include "catalogue/import/modcategory.h"
@@ -153,7 +154,7 @@ void frmMain::FillRecentMenu(const Collection<QString>& paths, QMenu* menu)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     menu->clear();
-    for (const QString& path : sorted) menu->addAction(path)->setData(path);
+    for (const QString& path : sorted) menu->addAction(MenuEntryText(path))->setData(path);
 }
 
 void frmMain::FillRecentMenus()

@@ -1,11 +1,13 @@
 // The main window's search: the boxes of the search pane narrow the view by file name and path
 // once typing pauses.
 #include "frmmain.h"
+#include "searchorder.h"
 #include "searchpane.h"
 #include "searchtext.h"
 #include "viewsql.h"
 
 #include "catalogue/reports/reportview.h"
+#include "catalogue/reports/simplereport.h"
 #include "catalogue/tree/ctreeitem.h"
 #include "catalogue/tree/usertree.h"
 #include "platform/db/backgroundreads.h"
@@ -49,6 +51,9 @@ void frmMain::moTimer_Timer()
         return;
     }
     if (!search_->SearchEnabled() || !SearchDue(search_->Texts(), SearchTexts)) return;
+    // The search narrows the list the user sees: it keeps the order he gave it (taken before a
+    // stopped search could leave another), where a view opened anew has its own first order.
+    const KeptOrder filesOrder = OrderOf(lstMainFiles_), drillDownOrder = OrderOf(lstMain_->SimpleReport_());
     // A stopped search left the lists unread: the next one runs whatever the text is by then.
     for (;;) {
         StoppableReads reads;
@@ -59,12 +64,21 @@ void frmMain::moTimer_Timer()
             // The node chosen in the tree stays chosen, and the list follows it.
             const auto node = treeMain_->SelectedItem();
             lstMain_->setAutoRefresh(false);
-            BuildView(0);
-            if (!reads.Stopped() && node && node->Level != 1 && treeMain_->SelectItem(node->Key, node->Level))
-                treeMain_SelectionChange();
+            {
+                const ScopedConnection offered = OfferOrder(lstMain_->FetchColumn, drillDownOrder);
+                BuildView(0);
+                if (!reads.Stopped() && node && node->Level != 1 && treeMain_->SelectItem(node->Key, node->Level))
+                    treeMain_SelectionChange();
+            }
             lstMain_->setAutoRefresh(true);
+            // A downward order, or one the history's list does not open with, is read once more.
+            if (!reads.Stopped()) RestoreOrder(lstMain_->SimpleReport_(), drillDownOrder);
         } else {
-            BuildView(0);
+            {
+                const ScopedConnection offered = OfferOrder(lstMainFiles_->FetchColumn, filesOrder);
+                BuildView(0);
+            }
+            if (!reads.Stopped()) RestoreOrder(lstMainFiles_, filesOrder);
         }
         if (!reads.Stopped()) break;
     }

@@ -303,6 +303,30 @@ TEST_F(ParameterPicker, ShippedJoystickPortsNeedNoJoystick)
     EXPECT_GT(offered, 0);
 }
 
+// Joystick 1 of Atari++ is on the numeric keypad unless it is told otherwise, and the keypad is
+// the one keypad device there is: a port put there moves together with joystick 1. The
+// description of every other port put on the keypad says so.
+TEST_F(ParameterPicker, ShippedKeypadPortsSayThatJoystickOneIsThere)
+{
+    QFile file(QStringLiteral(TOVARIN_SHIPPED_LANG) + QStringLiteral("Atari++.prm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRegularExpression otherPort(QStringLiteral("^-(joystick\\.[1-9]|paddle\\.\\d)\\.port$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    int offered = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("@@");
+        const QStringList words = QString::fromLatin1(line.left(at)).split(QLatin1Char(' '));
+        if (words.size() != 2 || !otherPort.match(words[0]).hasMatch()
+            || words[1].compare(QLatin1String("KeypadStick.0"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString description = QString::fromLatin1(line.mid(at + 2)).trimmed();
+        EXPECT_TRUE(description.contains(QLatin1String("Joystick 1")) && description.contains(QLatin1String("zusammen")))
+            << description.toStdString();
+        ++offered;
+    }
+    EXPECT_GT(offered, 0);
+}
+
 // Every parameter of the shipped files that names the started file hands the emulator a path
 // with a blank as one argument, once chosen in the picker and started.
 TEST_F(ParameterPicker, ShippedFileParametersKeepAPathWithABlankWhole)

@@ -2,6 +2,7 @@
 #include "controls/grid/listview.h"
 #include "savedglobals.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,33 @@ TEST_F(ProfileMenu, RebuildShrinksGrowsAndEmpties)
 
     BuildProfilMenu({&menu, nullptr, nullptr});   // parts left out are skipped
     EXPECT_EQ(MenuTexts().size(), 4);
+}
+
+// A profile's name is shown as it is typed, "&" included: in the menu and the toolbar's
+// drop-down, as in the start pane. A menu shows "&&" as one "&" and takes a single "&" for the
+// mark of the access key behind it, which it underlines instead of showing.
+TEST_F(ProfileMenu, AnAmpersandInANameShowsAsTyped)
+{
+    for (auto& entry : gcolProfils) entry.value->Aktiv = false;
+    AddProfil(gcolProfils, "1", "Run &PlayX", "", true, 5);
+    BuildProfilMenu(host);
+    const QString caption = QStringLiteral("Altirra - Run &PlayX");
+    const auto shown = [](const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
+            out += text[i];
+        }
+        return out;
+    };
+    QAction* item = menu.actions()[1];
+    ASSERT_EQ(dropDown.actions().size(), 1);
+    for (QAction* entry : {item, dropDown.actions().first()}) {
+        EXPECT_EQ(shown(entry->text()), caption) << entry->text().toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(entry->text()).isEmpty());
+        EXPECT_EQ(entry->data().toString(), QStringLiteral("Profil5"));
+    }
+    EXPECT_EQ(Column("Name"), QStringList{caption});
 }
 
 } // namespace

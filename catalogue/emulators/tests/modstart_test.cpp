@@ -963,6 +963,47 @@ TEST_F(StartFileTest, StartsThatNeedRealRomsSayWhichWhereTheConfigurationNamesNo
     }
 }
 
+// A ROM switch typed into the file's "Parameter:" field comes last on the command line and wins
+// over the OS and computer chosen in the file's details: the message names that field and the
+// switch, instead of sending the user to choices that change nothing.
+TEST_F(StartFileTest, RomSwitchTypedIntoTheParameterFieldIsNamedWithItsField)
+{
+    MakeDefaultEmulators();
+    const QString image = WriteFile(QStringLiteral("a.atr"));
+    const QString kOtherChoice = QStringLiteral("ein anderes Betriebssystem oder einen anderen Rechner");
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* param;
+        const char* missing;
+        const char* named;   // "" when the details' advice stands
+    } const kCases[] = {
+        {"Atari++ OS type", "Null,Null,Null,Null", "'-ostype OsXL'", "OS-XL", "-ostype OsXL"},
+        {"Atari++ OS type in other letters", "Null,3,6,Null", "'-OSTYPE OsXL'", "OS-XL", "-OSTYPE OsXL"},
+        {"Atari++ 5200", "Null,Null,Null,Null", "'-machine 5200'", "OS 5200", "-machine 5200"},
+        {"Atari++ BASIC revision", "Null,Null,Null,Null", "'-basictype revc'", "BASIC Rev. C", "-basictype revc"},
+        {"Atari++ OS chosen in the details", "Null,3,3,Null", "'-videomode PAL'", "OS-XL", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const int32_t id = AddRow(image, 1, QString::fromUtf8(c.settings), QString::fromUtf8(c.param));
+        EXPECT_EQ(Start(id, QStringLiteral("6")), QString());
+        ASSERT_EQ(boxes.size(), 1);
+        const QString& box = boxes[0];
+        EXPECT_TRUE(box.contains(QStringLiteral("ROM-Abbild: ") + QString::fromUtf8(c.missing) + "\n")) << box.toStdString();
+        if (*c.named) {
+            EXPECT_TRUE(box.contains(QStringLiteral("„") + QString::fromUtf8(c.named) + QStringLiteral("“"))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("Feld „Parameter:“"))) << box.toStdString();
+            EXPECT_FALSE(box.contains(kOtherChoice)) << box.toStdString();
+        } else {
+            EXPECT_TRUE(box.contains(kOtherChoice)) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("Parameter"))) << box.toStdString();
+        }
+        EXPECT_EQ(Starts(id), std::make_pair(0, 0));
+    }
+}
+
 // A stand-in for a ROM image: `size` bytes whose CRC-32 is `crc`, the checksum by which
 // atari800 knows a real image (the last four bytes are chosen to give it).
 QByteArray ImageWithChecksum(int size, quint32 crc)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -22,7 +23,10 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace tv {
 
@@ -337,6 +341,77 @@ TEST_F(JobWindow, CompactingCannotBeClosedUntilDone)
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(gcolWindows.keyExists("frmProcess"));
     EXPECT_TRUE(app.boxes.isEmpty());
+}
+
+// While the catalogue is copied the window answers the screen: it is drawn with what it does
+// and how far the copy is. The copy is held at its end until the window was seen drawn so (or
+// for a few seconds).
+TEST_F(JobWindow, CompactingShowsWhatItDoesWhileTheCopyRuns)
+{
+    gtDBPath = goDB->Name();
+    CloseDB();
+    frmProcess f;
+    f.Action = frmProcess::actCompact;
+    f.mFileManager = &fm;
+    f.Form_Load();
+    f.show();
+    auto* text = f.findChild<QLabel*>(QStringLiteral("lblProcess"));
+    auto* status = f.findChild<QLabel*>(QStringLiteral("lblStatus"));
+    auto* bar = f.findChild<QProgressBar*>(QStringLiteral("progBar"));
+    ASSERT_TRUE(text && status && bar);
+
+    // The texts the labels had when they were last drawn.
+    struct Drawn : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) texts << static_cast<QLabel*>(watched)->text();
+            return false;
+        }
+    } drawnText, drawnStatus;
+    text->installEventFilter(&drawnText);
+    status->installEventFilter(&drawnStatus);
+
+    std::atomic<bool> holding = false, seen = false;
+    SetCompactStepHook([&](CompactStep step) {
+        if (step != CompactStep::CopyWritten) return;
+        holding = true;
+        for (int i = 0; i < 400 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        holding = false;
+    });
+    const auto unhook = qScopeGuard([] { SetCompactStepHook(nullptr); });
+    QStringList textWhileHeld, statusWhileHeld;
+    bool barWhileHeld = false;
+    qsizetype drawsAtHold = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!holding || seen) return;
+        if (drawsAtHold < 0) {
+            // Asked to draw again while the copy is held: the window must do it meanwhile.
+            drawsAtHold = drawnText.texts.size() + drawnStatus.texts.size();
+            f.update();
+            text->update();
+            status->update();
+            return;
+        }
+        if (drawnText.texts.size() + drawnStatus.texts.size() <= drawsAtHold) return;
+        textWhileHeld = drawnText.texts;
+        statusWhileHeld = drawnStatus.texts;
+        barWhileHeld = bar->isVisible();
+        seen = true;
+    });
+    look.start(10);
+    f.Form_Activate();
+    look.stop();
+
+    EXPECT_TRUE(seen) << "the window was not drawn while the copy ran";
+    ASSERT_FALSE(textWhileHeld.isEmpty());
+    EXPECT_EQ(textWhileHeld.last(), "Datenbank wird komprimiert...");
+    ASSERT_FALSE(statusWhileHeld.isEmpty());
+    EXPECT_TRUE(statusWhileHeld.last().startsWith("Die Datenbank wird kopiert...")) << statusWhileHeld.last().toStdString();
+    EXPECT_TRUE(barWhileHeld);
+    EXPECT_EQ(f.ProcessText(), "Datenbank wurde erfolgreich komprimiert!");
+    EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
 }
 
 // A compaction refused (a catalogue that cannot be written) ends with its message alone: the

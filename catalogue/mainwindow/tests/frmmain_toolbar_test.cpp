@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QCursor>
+#include <QKeySequence>
 #include <QScopeGuard>
 #include <QEnterEvent>
 
@@ -64,6 +65,41 @@ TEST_F(MainWindowLook, ToolbarHasItsTenButtons)
         auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(button));
         ASSERT_TRUE(tool);
         EXPECT_EQ(tool->menu() != nullptr, b.dropDown);
+    }
+}
+
+// The drop-downs of recent catalogues and folders show a path as it is typed: an "&" in it is
+// no access key. A menu shows "&&" as one "&" and takes a single "&" for the mark of the key
+// behind it, which it underlines instead of showing.
+TEST_F(MainWindowLook, RecentPathsWithAnAmpersandShowAsTyped)
+{
+    const QString catalogue = QStringLiteral("/daten/Sammlung &Co.MDB");
+    const QString folder = QStringLiteral("/spiele/Rock & Roll/");
+    writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + catalogue + QStringLiteral("\r\nDialog=") + folder + QStringLiteral("\r\n"));
+    frmMain window;
+    auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("tlbMain"));
+    ASSERT_TRUE(toolbar);
+    const auto shown = [](const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
+            out += text[i];
+        }
+        return out;
+    };
+    const struct {
+        const char* button;
+        QString path;
+    } kCases[] = {{"tbOpenDB", catalogue}, {"tbAddFile", folder}, {"tbAddDir", folder}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.button);
+        auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(window.findChild<QAction*>(QLatin1String(c.button))));
+        ASSERT_TRUE(tool && tool->menu());
+        ASSERT_EQ(tool->menu()->actions().size(), 1);
+        const QAction* entry = tool->menu()->actions().first();
+        EXPECT_EQ(shown(entry->text()), c.path) << entry->text().toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(entry->text()).isEmpty());
+        EXPECT_EQ(entry->data().toString(), c.path);
     }
 }
 

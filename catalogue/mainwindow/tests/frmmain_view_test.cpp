@@ -133,6 +133,56 @@ TEST_F(MainWindowView, NarrowedListKeepsTheTotalOfEveryFile)
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: %1/%1").arg(total));
 }
 
+// A search narrows the list the user sorted: its result, and the whole list once the search is
+// cleared, keep the column and the direction he chose, in the file list and in the drill-down
+// list of the categories and history views.
+TEST_F(MainWindowView, SearchKeepsTheOrderTheUserChose)
+{
+    const auto window = openWindow();
+    // By size: PIC.GIF 300, TAPE.CAS 2000, IT'S.XEX 5000, BOULDER.ATR 92176, INNER.ATR 133136;
+    // BOULDER.ATR (started twice) and IT'S.XEX have a category and were started. "A" is in
+    // the names of TAPE.CAS, BOULDER.ATR and INNER.ATR, "." in all.
+    const struct {
+        int view;
+        bool ascending;
+        const char* search;
+        QStringList found, all;
+    } kCases[] = {
+        {kViewFiles, true, "A", {"TAPE.CAS", "BOULDER.ATR", "INNER.ATR"},
+         {"PIC.GIF", "TAPE.CAS", "IT'S.XEX", "BOULDER.ATR", "INNER.ATR"}},
+        {kViewFiles, false, "A", {"INNER.ATR", "BOULDER.ATR", "TAPE.CAS"},
+         {"INNER.ATR", "BOULDER.ATR", "IT'S.XEX", "TAPE.CAS", "PIC.GIF"}},
+        {kViewCategories, true, ".", {"IT'S.XEX", "BOULDER.ATR"}, {"IT'S.XEX", "BOULDER.ATR"}},
+        {kViewHistory, false, "A", {"BOULDER.ATR", "BOULDER.ATR"}, {"BOULDER.ATR", "BOULDER.ATR", "IT'S.XEX"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.view) + (c.ascending ? " ascending" : " descending"));
+        window->BuildView(c.view);
+        SimpleReport* list = c.view == kViewFiles ? window->lstMainFiles() : window->lstMain()->SimpleReport_();
+        const auto size = list->grid()->Columns()->Item(Variant(QStringLiteral("Größe")));
+        ASSERT_TRUE(size);
+        const auto names = [list] {
+            QStringList rows;
+            for (int32_t row = 0; row < list->ItemCount(); ++row)
+                rows << list->FieldValue(Variant(QStringLiteral("Datei")), row).text();
+            return rows;
+        };
+        list->Resort(int16_t(size->Index()), c.ascending);
+        ASSERT_EQ(names(), c.all);
+        window->searchPane()->cboSearch(1)->setEditText(QLatin1String(c.search));
+        window->moTimer_Timer();
+        EXPECT_EQ(names(), c.found);
+        int16_t column = -1;
+        bool ascending = !c.ascending;
+        list->SortInfo(column, ascending);
+        EXPECT_EQ(column, size->Index());
+        EXPECT_EQ(ascending, c.ascending);
+        window->searchPane()->cboSearch(1)->setEditText(QString());
+        window->moTimer_Timer();
+        EXPECT_EQ(names(), c.all);
+    }
+}
+
 // A large catalogue's count shows whole in its panel, not cut to "1000000/1000...".
 TEST_F(MainWindowView, CountOfALargeCatalogueShowsWhole)
 {
