@@ -162,7 +162,7 @@ TEST(ArchiveDirectory, MembersTheImportRefusesAreNotMissing)
         const Imported completed = Import(fm, root);
         EXPECT_EQ(completed.status, QStringLiteral("Hinzugefügte Dateien: 1"));
         EXPECT_TRUE(completed.log.contains(
-            QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (1) werden aufgenommen: ") + archive))
+            QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (1) wurden aufgenommen: ") + archive))
             << completed.log.join('\n').toStdString();
         EXPECT_EQ(Rows(), 2);
     }
@@ -185,7 +185,7 @@ TEST(ArchiveDirectory, LogNamesTheMembersAddedInsideAnInnerArchive)
 
     const Imported again = Import(fm, root);
     EXPECT_EQ(again.status, QStringLiteral("Hinzugefügte Dateien: 3"));
-    const QString line = QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (3) werden aufgenommen: ") + archive;
+    const QString line = QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (3) wurden aufgenommen: ") + archive;
     EXPECT_EQ(again.log.filter(QStringLiteral("Archiv")), QStringList{line}) << again.log.join('\n').toStdString();
     EXPECT_EQ(Rows(), 4);
 
@@ -194,11 +194,11 @@ TEST(ArchiveDirectory, LogNamesTheMembersAddedInsideAnInnerArchive)
     gtLanguageFile = QStringLiteral("English.lng");
     ASSERT_TRUE(LoadLanguage());
     const QString english =
-        Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "), QStringLiteral("3"));
+        Translate(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (@1) wurden aufgenommen: "), QStringLiteral("3"));
     gtLanguageFile.clear();
     gtLangPath = savedPath;
     LoadLanguage();
-    EXPECT_EQ(english, QStringLiteral("Archive only partly in the catalogue, its missing files (3) are being added: "));
+    EXPECT_EQ(english, QStringLiteral("Archive was only partly in the catalogue, its missing files (3) were added: "));
 }
 
 // A large directory is read with the window's events served every few hundred members, as the
@@ -253,7 +253,7 @@ TEST(ArchiveDirectory, ArchiveTheProgramCannotReadIsListedByItsUnpacker)
     ASSERT_FALSE(goDB->Execute(QStringLiteral("Delete * from MainFiles where tFile='A.XEX'")));
     const Imported again = Import(fm, root);
     EXPECT_EQ(again.status, QStringLiteral("Hinzugefügte Dateien: 1"));
-    EXPECT_TRUE(again.log.contains(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (1) werden aufgenommen: ") + archive))
+    EXPECT_TRUE(again.log.contains(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (1) wurden aufgenommen: ") + archive))
         << again.log.join('\n').toStdString();
 }
 
