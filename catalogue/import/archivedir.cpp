@@ -126,24 +126,36 @@ std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& ar
     return members;
 }
 
-QHash<QByteArray, QByteArray> ReadMemberHeads(const QString& archivePath, const QSet<QByteArray>& stored, int count)
+std::optional<QHash<QByteArray, QByteArray>> ReadMemberHeads(const QString& archivePath, const QSet<QByteArray>& stored,
+                                                             int count)
 {
     QHash<QByteArray, QByteArray> heads;
-    WalkWithLibrary(archivePath, [&](archive* a, archive_entry* entry) {
+    bool failed = false;
+    const bool walked = WalkWithLibrary(archivePath, [&](archive* a, archive_entry* entry) {
         const QByteArray name(archive_entry_pathname(entry));
         if (!stored.contains(name) || heads.contains(name)) return true;
         QByteArray bytes(count, Qt::Uninitialized);
         qsizetype got = 0;
         while (got < count) {
             const la_ssize_t n = archive_read_data(a, bytes.data() + got, size_t(count - got));
-            if (n < 0) return true;
             if (n == 0) break;
-            got += n;
+            if (n > 0) {
+                got += n;
+                continue;
+            }
+            // A warning or a retry concerns this member alone.
+            if (n == ARCHIVE_WARN || n == ARCHIVE_RETRY) return true;
+            // Any other failure leaves the library's state of the archive undefined: it still
+            // hands out the next header, and reading that member's data can crash.
+            failed = true;
+            return false;
         }
         bytes.truncate(got);
         heads.insert(name, bytes);
         return heads.size() < stored.size();
     });
+    // Stopped early only when every member asked for was read.
+    if (failed || (!walked && heads.size() < stored.size())) return std::nullopt;
     return heads;
 }
 

@@ -37,8 +37,11 @@ std::optional<std::vector<ArchiveMember>> ReadArchiveDirectory(const QString& ar
                                                                const std::function<bool()>& goOn = {});
 
 // The first `count` bytes (fewer for a shorter member) of each member whose stored name is in
-// `stored`, unpacked in memory as far as needed, in one pass through the archive. A member
-// whose data cannot be read here (encrypted, damaged, a method the library lacks) is left out.
-QHash<QByteArray, QByteArray> ReadMemberHeads(const QString& archivePath, const QSet<QByteArray>& stored, int count);
+// `stored`, unpacked in memory as far as needed, in one pass through the archive. A member the
+// library only warns about is left out. None when the archive cannot be read here: its headers
+// do not hold up, or a member's data could not be read (encrypted, damaged, a method the
+// library lacks), after which the library cannot be trusted with the rest of the archive.
+std::optional<QHash<QByteArray, QByteArray>> ReadMemberHeads(const QString& archivePath, const QSet<QByteArray>& stored,
+                                                             int count);
 
 } // namespace tv

@@ -138,7 +138,7 @@ qint32 clsFileManager::LoadFile(const QString& FileName, const QString& tPath, i
         // whole one.
         const qint32 added = lAddedFiles - addedBefore;
         if (added > 0) {
-            Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "),
+            Q_EMIT ShowMessage(Translate(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (@1) wurden aufgenommen: "),
                                          QString::number(added)) +
                                    filePath,
                                -1);

@@ -75,12 +75,15 @@ bool clsFileManager::ArchiveIncomplete(const QString& filePath, const QString& c
         signatureUnknown.insert(member.stored);
     }
     if (signatureUnknown.isEmpty()) return false;
-    // A member whose bytes cannot be read here is left to the unpacker.
-    const QHash<QByteArray, QByteArray> heads = ReadMemberHeads(filePath, signatureUnknown, kSignatureSize);
+    // A member whose bytes cannot be read here is left to the unpacker; so is every member of an
+    // archive whose data the program cannot read (a damaged block), which the unpacker's run then
+    // names.
+    const std::optional<QHash<QByteArray, QByteArray>> heads = ReadMemberHeads(filePath, signatureUnknown, kSignatureSize);
+    if (!heads) return true;
     for (const ArchiveMember& member : *members) {
         if (!signatureUnknown.contains(member.stored)) continue;
-        const auto head = heads.constFind(member.stored);
-        if (head == heads.constEnd() || SignatureFits(FileTypeOfExtension(FileExtension(member.path)), *head)) return true;
+        const auto head = heads->constFind(member.stored);
+        if (head == heads->constEnd() || SignatureFits(FileTypeOfExtension(FileExtension(member.path)), *head)) return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tv {
@@ -20,9 +21,14 @@ std::function<void(bool)>& indicatorRef()
     return indicator;
 }
 
+// Whether a started program ends with Tovarin: one it waits for (an unpacker, a listing) must
+// not run on after Tovarin was killed or crashed, filling the temporary folder for nobody; a
+// desktop opener hands its file to a viewer the user keeps.
+enum class Lifetime { EndsWithTovarin, Outlives };
+
 // A program with the null device as input and outputs, in a session of its own.
 std::unique_ptr<QProcess> QuietProcess(const QString& program, const QStringList& arguments,
-                                       const QString& workingFolder)
+                                       const QString& workingFolder, Lifetime lifetime)
 {
     auto proc = std::make_unique<QProcess>();
     proc->setProgram(program);
@@ -30,9 +36,21 @@ std::unique_ptr<QProcess> QuietProcess(const QString& program, const QStringList
     proc->setStandardInputFile(QProcess::nullDevice());
     proc->setStandardOutputFile(QProcess::nullDevice());
     proc->setStandardErrorFile(QProcess::nullDevice());
-    // A new session has no controlling terminal: a program that would ask on /dev/tty fails
-    // instead of waiting for an answer nobody sees.
-    proc->setChildProcessModifier([] { ::setsid(); });
+    const pid_t tovarin = ::getpid();
+    proc->setChildProcessModifier([tovarin, lifetime] {
+        // A new session has no controlling terminal: a program that would ask on /dev/tty fails
+        // instead of waiting for an answer nobody sees. It also leads a process group of its
+        // own, which Kill ends with everything it started.
+        ::setsid();
+        if (lifetime != Lifetime::EndsWithTovarin) return;
+        // Apart from Tovarin's process group and terminal, no Ctrl+C and no kill of the group
+        // reaches it: the kernel ends it when the thread that started it ends. Every caller
+        // starts it from a thread that outlives it (the event loop's thread, or a thread that
+        // waits for it), so that happens only when Tovarin ends. Started after Tovarin had
+        // already ended, it ends at once.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != tovarin) ::_exit(127);
+    });
     if (!workingFolder.isEmpty()) proc->setWorkingDirectory(workingFolder);
     return proc;
 }
@@ -96,7 +114,7 @@ int RunAndWait(const QString& program, const QStringList& arguments, int timeout
 {
     if (exitCode) *exitCode = -1;
     const auto waiting = ShowWaiting();
-    auto proc = QuietProcess(program, arguments, workingFolder);
+    auto proc = QuietProcess(program, arguments, workingFolder, Lifetime::EndsWithTovarin);
     proc->start();
     if (!proc->waitForStarted(5000)) return 1;
 
@@ -122,7 +140,7 @@ int RunInThread(const QString& program, const QStringList& arguments, int timeou
                 const std::atomic<bool>& stop, int* exitCode, const QString& workingFolder)
 {
     if (exitCode) *exitCode = -1;
-    auto proc = QuietProcess(program, arguments, workingFolder);
+    auto proc = QuietProcess(program, arguments, workingFolder, Lifetime::EndsWithTovarin);
     proc->start();
     if (!proc->waitForStarted(5000)) return 1;
     // Nobody waits for this thread's events, so nothing could let the program run on: it is
@@ -136,7 +154,7 @@ int RunAndReadLines(const QString& program, const QStringList& arguments, int ti
                     const QString& workingFolder)
 {
     if (exitCode) *exitCode = -1;
-    auto proc = QuietProcess(program, arguments, workingFolder);
+    auto proc = QuietProcess(program, arguments, workingFolder, Lifetime::EndsWithTovarin);
     proc->setStandardOutputFile(QString());  // back to a pipe
     proc->setReadChannel(QProcess::StandardOutput);
     proc->start();
@@ -303,7 +321,7 @@ bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::
 {
     if (exitCode) *exitCode = kOpenerNotStarted;
     const QString opener = QStringLiteral("xdg-open");
-    auto proc = QuietProcess(opener, {target}, QString());
+    auto proc = QuietProcess(opener, {target}, QString(), Lifetime::Outlives);
     proc->start();
     if (!proc->waitForStarted(5000)) {
         if (error) *error = opener + QStringLiteral(": ") + proc->errorString();
@@ -326,7 +344,7 @@ bool OpenWithDesktop(const QString& target, QString* error, int* exitCode, std::
 
 void OpenOnDesktopAtOnce(const QString& target, std::function<void(int failure)> ended)
 {
-    auto* proc = QuietProcess(QStringLiteral("xdg-open"), {target}, QString()).release();
+    auto* proc = QuietProcess(QStringLiteral("xdg-open"), {target}, QString(), Lifetime::Outlives).release();
     QElapsedTimer clock;
     clock.start();
     // Once, whichever signal comes; the process object goes after its last signal.

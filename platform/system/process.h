@@ -12,10 +12,12 @@ namespace tv {
 // ended within `timeoutMs`), 1 when it could not be started, and kRunStopped when `stop`
 // (asked after every 50 ms, once the events are served) said to stop: the program was
 // killed, with every program it started in its session, and has ended. A program still
-// running at the time-out is left running. `exitCode` (when given) receives the exit code,
-// or -1 when the program did not end in time, crashed or was stopped.
+// running at the time-out is left running, until Tovarin ends. `exitCode` (when given)
+// receives the exit code, or -1 when the program did not end in time, crashed or was stopped.
 // The program gets the null device as standard input, output and error and runs in a session
-// of its own, without a terminal, so nothing it asks can stall the wait.
+// of its own, without a terminal, so nothing it asks can stall the wait. It ends with Tovarin,
+// also when Tovarin is killed: strictly, when the thread that called ends (the event loop's
+// thread here).
 constexpr int kRunStopped = 2;
 int RunAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
                bool keepResponsive, int* exitCode = nullptr,
@@ -23,7 +25,7 @@ int RunAndWait(const QString& program, const QStringList& arguments, int timeout
 
 // RunAndWait for a thread that serves no event loop: shows no wait and serves no events; a
 // program still running at the time-out, or once `stop` is set, is killed as RunAndWait's
-// stop kills it (exit code -1).
+// stop kills it (exit code -1). The program ends with the calling thread, which waits for it.
 int RunInThread(const QString& program, const QStringList& arguments, int timeoutMs,
                 const std::atomic<bool>& stop, int* exitCode = nullptr,
                 const QString& workingFolder = QString());
@@ -31,7 +33,7 @@ int RunInThread(const QString& program, const QStringList& arguments, int timeou
 // Runs a program, serving the event loop every 50 ms (without the wait indicator), and hands
 // each line of its standard output to `onLine` as it comes, without its line end, so that a
 // long output is never held whole. A program still running at the time-out is killed (exit
-// code -1).
+// code -1). The program ends with Tovarin, as RunAndWait's does.
 // Returns 0 when the program was started, 1 when it could not be started.
 int RunAndReadLines(const QString& program, const QStringList& arguments, int timeoutMs,
                     const std::function<void(const QByteArray& line)>& onLine, int* exitCode = nullptr,

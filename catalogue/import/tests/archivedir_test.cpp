@@ -4,14 +4,17 @@
 
 #include "archivefixtures.h"
 #include "catalogue/core/moddatabase.h"
+#include "catalogue/import/archivedir.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modlang.h"
 #include "catalogue/import/clsfilemanager.h"
+#include "catalogue/import/filetype.h"
 #include "catalogue/import/frmprocess.h"
 #include "controls/grid/listview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tv {
@@ -159,7 +162,7 @@ TEST(ArchiveDirectory, MembersTheImportRefusesAreNotMissing)
         const Imported completed = Import(fm, root);
         EXPECT_EQ(completed.status, QStringLiteral("Hinzugefügte Dateien: 1"));
         EXPECT_TRUE(completed.log.contains(
-            QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (1) werden aufgenommen: ") + archive))
+            QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (1) wurden aufgenommen: ") + archive))
             << completed.log.join('\n').toStdString();
         EXPECT_EQ(Rows(), 2);
     }
@@ -182,7 +185,7 @@ TEST(ArchiveDirectory, LogNamesTheMembersAddedInsideAnInnerArchive)
 
     const Imported again = Import(fm, root);
     EXPECT_EQ(again.status, QStringLiteral("Hinzugefügte Dateien: 3"));
-    const QString line = QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (3) werden aufgenommen: ") + archive;
+    const QString line = QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (3) wurden aufgenommen: ") + archive;
     EXPECT_EQ(again.log.filter(QStringLiteral("Archiv")), QStringList{line}) << again.log.join('\n').toStdString();
     EXPECT_EQ(Rows(), 4);
 
@@ -191,11 +194,11 @@ TEST(ArchiveDirectory, LogNamesTheMembersAddedInsideAnInnerArchive)
     gtLanguageFile = QStringLiteral("English.lng");
     ASSERT_TRUE(LoadLanguage());
     const QString english =
-        Translate(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (@1) werden aufgenommen: "), QStringLiteral("3"));
+        Translate(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (@1) wurden aufgenommen: "), QStringLiteral("3"));
     gtLanguageFile.clear();
     gtLangPath = savedPath;
     LoadLanguage();
-    EXPECT_EQ(english, QStringLiteral("Archive only partly in the catalogue, its missing files (3) are being added: "));
+    EXPECT_EQ(english, QStringLiteral("Archive was only partly in the catalogue, its missing files (3) were added: "));
 }
 
 // A large directory is read with the window's events served every few hundred members, as the
@@ -250,8 +253,75 @@ TEST(ArchiveDirectory, ArchiveTheProgramCannotReadIsListedByItsUnpacker)
     ASSERT_FALSE(goDB->Execute(QStringLiteral("Delete * from MainFiles where tFile='A.XEX'")));
     const Imported again = Import(fm, root);
     EXPECT_EQ(again.status, QStringLiteral("Hinzugefügte Dateien: 1"));
-    EXPECT_TRUE(again.log.contains(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (1) werden aufgenommen: ") + archive))
+    EXPECT_TRUE(again.log.contains(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (1) wurden aufgenommen: ") + archive))
         << again.log.join('\n').toStdString();
+}
+
+// Archives whose data the library meets damaged, though their directories read: reading the
+// first bytes of members stops at the first failure and names the archive unreadable (reading
+// on crashed inside the library), whichever members are asked for. The same members in a sound
+// block are read.
+TEST(ArchiveDirectory, MemberHeadsOfAnArchiveWithADamagedBlockAreNotRead)
+{
+    QTemporaryDir dir;
+    const std::vector<test::RawMember> members{{"A.ATR", "\x96\x02" "a"}, {"B.ATR", "\x96\x02" "b"}, {"C.ATR", "\x96\x02" "c"}};
+    const QString sound = dir.filePath(QStringLiteral("SOUND.CAB"));
+    ASSERT_TRUE(test::WriteStoredCab(sound, members));
+    const QString damaged = dir.filePath(QStringLiteral("DAMAGED.CAB"));
+    ASSERT_TRUE(test::WriteCabWithDamagedBlock(damaged, members));
+    // Found by the fuzzer: two members in one block whose header is damaged.
+    const QString found = dir.filePath(QStringLiteral("FOUND.CAB"));
+    ASSERT_TRUE(test::WriteFile(found, QByteArray::fromBase64(
+                                           "A01TQ0YAAAAAegAAAAAAAAAsAAAAAAAAAAMBAQACAAAAAAAAAFoAAAABAAAADAAAAAAAAAAAAI1d1Z4gAEYxLlhF"
+                                           "WAAMAAAADAAAAAAAjV3VniAARjJrAAAALlhFWAAYABgDGAAYAP//ACAFIGhlbGxvMf9rAAAA/wAgBSBoZWxsbzI=")
+                                           .mid(1)));
+    struct Case {
+        const char* name;
+        QString archive;
+        QSet<QByteArray> asked;
+        QStringList listed;
+    };
+    const QStringList threeListed{"A.ATR", "B.ATR", "C.ATR"};
+    const std::vector<Case> cases{
+        {"all three", damaged, {"A.ATR", "B.ATR", "C.ATR"}, threeListed},
+        {"the first two", damaged, {"A.ATR", "B.ATR"}, threeListed},
+        {"the last two", damaged, {"B.ATR", "C.ATR"}, threeListed},
+        {"the fuzzer's", found, {"F1.XEX", "F2k"}, {"F1.XEX", "F2k"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto listed = ReadArchiveDirectory(c.archive);
+        ASSERT_TRUE(listed.has_value());
+        QStringList paths;
+        for (const ArchiveMember& m : *listed) paths << m.path;
+        EXPECT_EQ(paths, c.listed);
+        EXPECT_EQ(ReadMemberHeads(c.archive, c.asked, kSignatureSize), std::nullopt);
+    }
+    const QHash<QByteArray, QByteArray> heads{{"A.ATR", "\x96\x02"}, {"C.ATR", "\x96\x02"}};
+    EXPECT_EQ(ReadMemberHeads(sound, {"A.ATR", "C.ATR"}, kSignatureSize), std::optional(heads));
+}
+
+// A catalogued CAB with members the catalogue lacks and a damaged data block: the re-import says
+// that the archive could not be unpacked, and goes on with the folder's next file.
+TEST(ArchiveDirectory, ReImportOfACabWithADamagedBlockSaysSoAndGoesOn)
+{
+    test::AppFolder app;
+    const QString root = app.path(QStringLiteral("in"));
+    const QString archive = root + QStringLiteral("/DAMAGED.cab");
+    ASSERT_TRUE(test::WriteCabWithDamagedBlock(
+        archive, {{"A.ATR", "\x96\x02" "a"}, {"B.ATR", "\x96\x02" "b"}, {"C.ATR", "\x96\x02" "c"}}));
+    ASSERT_TRUE(test::WriteFile(root + QStringLiteral("/Z.XEX"), "z"));
+    // Catalogued while it was whole, with one member since deleted from the catalogue.
+    ASSERT_FALSE(goDB->Execute(QStringLiteral("Insert Into MainFiles (ID, tFile, tPath, tUnpackPath, iFileType, lSize) "
+                                              "Values (1, 'C.ATR', '") +
+                               archive + QStringLiteral("', 'C.ATR', 1, 3)")));
+    clsFileManager fm;
+    fm.InitCount();
+    const Imported again = Import(fm, root);
+    EXPECT_EQ(again.status, QStringLiteral("Hinzugefügte Dateien: 1, Nicht durchsuchte Archive: 1")) << again.log.join('\n').toStdString();
+    EXPECT_TRUE(again.log.contains(QStringLiteral("Fehler beim Entpacken: ") + archive)) << again.log.join('\n').toStdString();
+    EXPECT_EQ(again.log.filter(QStringLiteral("Z.XEX")), QStringList{QStringLiteral("Z.XEX")});
+    EXPECT_EQ(Rows(), 2);
 }
 
 } // namespace tv

@@ -104,6 +104,60 @@ bool WriteStoredRar(const QString& path, const std::vector<RawMember>& members)
     return Save(path, out);
 }
 
+namespace {
+
+// A CAB of one folder without compression: header, folder, the members' entries, then one data
+// block of all their bytes, with `checksum` (0: none) and the unpacked size `unpacked` (-1: the
+// block's own size).
+bool WriteCab(const QString& path, const std::vector<RawMember>& members, quint32 checksum, int unpacked)
+{
+    QByteArray files, data;
+    for (const RawMember& m : members) {
+        Put32(files, quint32(m.data.size()));
+        Put32(files, quint32(data.size()));  // offset in the folder
+        Put16(files, 0);                     // folder
+        Put16(files, 0x5D8D);                // DOS date and time
+        Put16(files, 0x9ED5);
+        Put16(files, 0x20);                  // attributes: archive
+        files += m.name + '\0';
+        data += m.data;
+    }
+    const quint32 filesAt = 36 + 8, dataAt = filesAt + quint32(files.size());
+    QByteArray block;
+    Put32(block, checksum);
+    Put16(block, quint16(data.size()));
+    Put16(block, quint16(unpacked < 0 ? data.size() : unpacked));
+    block += data;
+    QByteArray out("MSCF", 4);
+    Put32(out, 0);
+    Put32(out, dataAt + quint32(block.size()));
+    Put32(out, 0);
+    Put32(out, filesAt);
+    Put32(out, 0);
+    out.append(char(3)).append(char(1));  // format version 1.3
+    Put16(out, 1);                        // folders
+    Put16(out, quint16(members.size()));
+    Put16(out, 0);                        // flags
+    Put16(out, 0);                        // set
+    Put16(out, 0);                        // number in the set
+    Put32(out, dataAt);                   // the folder: its first block,
+    Put16(out, 1);                        // one block,
+    Put16(out, 0);                        // stored
+    return Save(path, out + files + block);
+}
+
+} // namespace
+
+bool WriteStoredCab(const QString& path, const std::vector<RawMember>& members)
+{
+    return WriteCab(path, members, 0, -1);
+}
+
+bool WriteCabWithDamagedBlock(const QString& path, const std::vector<RawMember>& members)
+{
+    return WriteCab(path, members, 0xDEADBEEF, 0x1800);
+}
+
 bool WriteStoredZip(const QString& path, const std::vector<RawMember>& members)
 {
     QByteArray out, central;

@@ -40,6 +40,11 @@ struct RawMember {
 bool WriteStoredRar(const QString& path, const std::vector<RawMember>& members);
 // A stored ZIP archive with Unix attributes (so a member can be a symbolic link).
 bool WriteStoredZip(const QString& path, const std::vector<RawMember>& members);
+// A stored CAB archive: its members in one folder of one data block (no checksum).
+bool WriteStoredCab(const QString& path, const std::vector<RawMember>& members);
+// The same CAB with its data block damaged: a wrong checksum, and an unpacked size of 0x1800
+// bytes where the block holds the members' few bytes.
+bool WriteCabWithDamagedBlock(const QString& path, const std::vector<RawMember>& members);
 
 // Archives of a folder's content made by the system's programs: ZIP (deflated) with zip,
 // 7Z with 7za, CAB (compressed) with gcab. `store` makes a ZIP without compression.

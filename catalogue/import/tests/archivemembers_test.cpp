@@ -277,12 +277,16 @@ TEST(ArchiveMembers, PartlyCataloguedArchiveGetsItsMissingMembersBack)
                                             {"DIR\\B.ATR", "1"},
                                             {"DIR\\C.COM", "1"}}));
         const QStringList log = LogRows(*again);
-        EXPECT_TRUE(log.contains(QStringLiteral("Archiv nur zum Teil im Katalog, fehlende Dateien (3) werden aufgenommen: ") +
-                                 archive))
-            << log.join('\n').toStdString();
-        // The members it held already pass silently; the missing ones are listed as added.
+        // The members it held already pass silently; the missing ones are listed as added, and
+        // after them the archive is named with what was done.
+        const qsizetype named =
+            log.indexOf(QStringLiteral("Archiv war nur zum Teil im Katalog, fehlende Dateien (3) wurden aufgenommen: ") + archive);
+        EXPECT_GE(named, 0) << log.join('\n').toStdString();
         EXPECT_EQ(log.filter(QStringLiteral("schon vorhanden")), QStringList{QStringLiteral("Datei ist schon vorhanden: P.XEX")});
-        for (const char* added : {"A2.XEX", "B.ATR", "C.COM"}) EXPECT_TRUE(log.contains(QLatin1String(added))) << added;
+        for (const char* added : {"A2.XEX", "B.ATR", "C.COM"}) {
+            EXPECT_TRUE(log.contains(QLatin1String(added))) << added;
+            EXPECT_LT(log.indexOf(QLatin1String(added)), named) << added;
+        }
         EXPECT_EQ(unpacked.size(), 1);
 
         // Whole again: named as present, and not unpacked.

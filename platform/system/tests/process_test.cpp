@@ -6,8 +6,11 @@
 #include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -152,6 +155,41 @@ TEST(RunAndWait, StopKillsTheProgramWithWhatItStartedAndReapsIt)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + ids[0]));
     // The one it started was killed with it (its new parent reaps it).
     EXPECT_TRUE(ended(ids[1]));
+}
+
+// A program Tovarin waits for (an unpacker) runs apart from Tovarin's process group, which a
+// terminal's Ctrl+C or a kill of the group reaches, and yet ends when Tovarin is killed: however
+// it was started, from the event loop's thread or from a thread that waits for it, and also
+// after its time-out. A program started to run on its own (an emulator, a viewer) outlives it.
+TEST(RunAndWait, AProgramWaitedForEndsWhenTovarinIsKilled)
+{
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(QStringLiteral("unpacker"));
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\nexec sleep 120\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        const char* mode;
+        bool endsWithTovarin;
+    };
+    const Case cases[] = {{"wait", true},     {"lines", true},     {"thread", true},
+                          {"timeout", true},  {"detached", false}, {"watched", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString pidFile = dir.filePath(QLatin1String(c.mode));
+        QProcess tovarin;
+        tovarin.start(QStringLiteral(TOVARIN_TEST_STARTER), {QLatin1String(c.mode), standIn, pidFile});
+        ASSERT_TRUE(tovarin.waitForStarted(5000));
+        ASSERT_TRUE(waitForFile(pidFile, 10000));
+        const QString pid = readAll(pidFile).trimmed();
+        EXPECT_FALSE(ended(pid, 200)) << "it runs while Tovarin does";
+        tovarin.kill();
+        ASSERT_TRUE(tovarin.waitForFinished(5000));
+        EXPECT_EQ(ended(pid, c.endsWithTovarin ? 5000 : 500), c.endsWithTovarin);
+        ::kill(pid.toInt(), SIGKILL);
+    }
 }
 
 TEST(StartDetached, StartsInItsFolderAndReportsFailure)
