@@ -265,6 +265,7 @@ private:
     StatusPanel* sumFiles_ = nullptr;  // status panels "SumFiles", "SumList", "INFO"
     StatusPanel* sumList_ = nullptr;
     StatusPanel* work_ = nullptr;      // the catalogue's work beside the window, while it runs
+    StatusPanel* damaged_ = nullptr;   // a damaged catalogue open for reading only, while it is
     StatusPanel* info_ = nullptr;
     QList<QAction*> catalogueCommands_;  // usable only with an open catalogue
     QList<QAction*> writeCommands_;      // usable only with a catalogue open for writing

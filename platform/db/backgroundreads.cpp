@@ -460,6 +460,9 @@ DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetS
     error = stepRows(connection.Handle(), stmt, sql, parameters, row);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    // Damage met here is the file's, as on the second connection: the file is known damaged
+    // (and its notice due) before the reader says anything of its own.
+    connection.NoteError(error);
     return error;
 }
 
