@@ -305,14 +305,20 @@ void frmMain::EnableCatalogueCommands()
     const bool writable = open && !goDB->IsReadOnly();
     for (QAction* action : writeCommands_) action->setEnabled(writable);
     mnuCompactDB_->setEnabled(open && Database::MayWrite(goDB->Name()));
-    const QString damaged =
-        open && goDB->IsDamaged() ? Translate(QStringLiteral("Die Datenbank ist beschädigt und nur zum Lesen geöffnet")) : QString();
+    ShowDamage();
+    search_->EnableSearch(open);
+    UpdateActions();
+}
+
+void frmMain::ShowDamage()
+{
+    const QString damaged = goDB && goDB->IsDamaged()
+                                ? Translate(QStringLiteral("Die Datenbank ist beschädigt und nur zum Lesen geöffnet"))
+                                : QString();
     damaged_->setText(damaged);
     damaged_->setToolTip(damaged);
     damaged_->setMinimumWidth(damaged_->fontMetrics().horizontalAdvance(damaged) + 8);
     damaged_->setVisible(!damaged.isEmpty());
-    search_->EnableSearch(open);
-    UpdateActions();
 }
 
 void frmMain::SetCaption()

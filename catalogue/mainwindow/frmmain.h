@@ -207,6 +207,9 @@ private:
     // Rebuilds the profile items of the start menu, the Start drop-down and the start pane.
     void RefreshStartList();
     void EnableCatalogueCommands();
+    // The status line's word that the open catalogue is damaged and read as it is, in the
+    // program's language; nothing when it is not.
+    void ShowDamage();
     void SetCaption();
     void ShowInfo(const QString& text);
     void ShowCounts();

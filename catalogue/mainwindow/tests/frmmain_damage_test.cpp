@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QThread>
@@ -215,13 +216,16 @@ TEST_F(DamagedCatalogueWindow, CompactionDeclinedAfterItsLossIsNotOfferedAgain)
 
 // Answered No, the damaged catalogue is read as it is: the views meet its damage at every
 // switch, yet the notice stays the one message about it, and no box repeats the engine's
-// English; the status line says in German, for as long as it is open, that it is damaged and
-// open for reading only. So whether the opening found the damage or the check beside the window.
+// English; the status line says, for as long as it is open and in the language chosen, that it
+// is damaged and open for reading only. So whether the opening found the damage or the check
+// beside the window.
 TEST_F(DamagedCatalogueWindow, ReadAsItIsItsDamageIsSaidOnceAndTheStatusLineKeepsSayingIt)
 {
     // A copy of its own for each: a compaction declined is not offered again for that file.
     const QString copy = dir.filePath(QStringLiteral("beside.MDB"));
     ASSERT_TRUE(QFile::copy(path, copy));
+    QDir().mkpath(gtLangPath);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVARIN_SHIPPED_LANG "English.lng"), gtLangPath + QStringLiteral("English.lng")));
     answer = vbNo;
     for (const bool beside : {false, true}) {
         SCOPED_TRACE(beside ? "checked beside the window" : "checked at the opening");
@@ -245,6 +249,17 @@ TEST_F(DamagedCatalogueWindow, ReadAsItIsItsDamageIsSaidOnceAndTheStatusLineKeep
         ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + file)) << messages[0].toStdString();
         expectDamageOnTheStatusLine(true);
+        if (beside) {
+            // In the language the user switches to, and still without a box.
+            QAction* english = window->languageMenu()->actions().value(1);
+            ASSERT_TRUE(english);
+            english->trigger();
+            EXPECT_EQ(window->findChild<StatusPanel*>(QStringLiteral("lblDamaged"))->text(),
+                      QStringLiteral("The database is damaged and open for reading only"));
+            EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+            window->languageMenu()->actions().value(0)->trigger();
+            expectDamageOnTheStatusLine(true);
+        }
         window.reset();
         CloseDB();
     }
