@@ -26,6 +26,10 @@ constexpr qint64 kMoreRoom = 1024 * 1024;
 
 std::function<qint64(const QString&)> gFreeBytesHook;
 
+// The catalogue whose indexes are being built now, from the first statement's start until the
+// build ended; none while its check still runs. A catalogue closed meanwhile is gone from it.
+std::weak_ptr<Database> gBuilding;
+
 // The room builds of this run ran out of, by catalogue: a catalogue whose disk is too full to
 // take even the note of it is not tried again in this run either.
 QHash<QString, qint64>& roomRunOutOf()
@@ -108,6 +112,12 @@ qint64 CatalogueFreeBytes(const QString& path)
 
 void SetCatalogueFreeBytesHook(std::function<qint64(const QString& path)> hook) { gFreeBytesHook = std::move(hook); }
 
+bool IndexesBeingBuilt()
+{
+    const std::shared_ptr<Database> building = gBuilding.lock();
+    return building && building == goDB && building->Checking();
+}
+
 IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& missing,
                           std::function<void(const QString& text)> show)
 {
@@ -142,8 +152,9 @@ IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& 
                            : Translate(QStringLiteral("Der Katalog wird geprüft, danach bekommt er neue Indizes; "
                                                       "Änderungen warten so lange")));
     });
-    plan.writes.progress = [tell, viewsWait, building](int step, int steps) {
+    plan.writes.progress = [tell, path, viewsWait, building](int step, int steps) {
         *building = true;
+        if (goDB && goDB->Name() == path) gBuilding = goDB;
         const QString part = QStringLiteral("%1/%2").arg(step).arg(steps);
         tell(viewsWait && step == 1
                  ? Translate(QStringLiteral("Neue Indizes werden angelegt (@1); bis dahin dauern manche Ansichten länger "
@@ -153,6 +164,7 @@ IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& 
     };
     plan.writes.full = [ranOut](const DbError&, int) { *ranOut = true; };
     plan.checked = [tell, ranOut, path, free, noted = ranOutAt >= 0](const DbError& damage) {
+        gBuilding.reset();
         if (damage || !*ranOut) {
             tell(QString());
             if (!damage && noted) forget(path);

@@ -33,6 +33,10 @@ struct IndexBuild {
 IndexBuild PlanIndexBuild(Database& db, const QString& path, const QStringList& missing,
                           std::function<void(const QString& text)> show);
 
+// Whether the open catalogue's missing indexes are being built beside the window now: its
+// check has passed, and a write waits for the build.
+bool IndexesBeingBuilt();
+
 // The bytes free on the disk that holds the catalogue at `path`; -1 when it cannot be told.
 qint64 CatalogueFreeBytes(const QString& path);
 // Tests: replaces the reading of the disk's free bytes. Null: the disk's own.

@@ -320,6 +320,11 @@ bool DamageNoticeDue(const DbError& error)
     return IsDamageError(error) && gDueNotice && goDB && goDB->Name() == gDueNotice->path;
 }
 
+bool DamageToldElsewhere(const DbError& error)
+{
+    return DamageNoticeDue(error) || (IsDamageError(error) && goDB && goDB->IsDamaged());
+}
+
 bool CatalogueWritable()
 {
     if (!goDB) return false;

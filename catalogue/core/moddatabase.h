@@ -142,6 +142,12 @@ void GiveDamageNotice();
 // notice is still to come (the read waited for the check beside the window), and that notice
 // is the first and only word the user reads of it.
 bool DamageNoticeDue(const DbError& error);
+// Whether a list's read that failed with `error` should say nothing of its own: it met damage
+// of the open catalogue, which the user learns of otherwise. Its notice is still to come
+// (DamageNoticeDue), or was given already: the catalogue is then open for reading only, and
+// the main window's status line says so for as long as it is open, where a box at every list
+// read would only repeat the engine's English.
+bool DamageToldElsewhere(const DbError& error);
 // Before a command writes to the catalogue: waits (the windows served) for the check of the
 // catalogue beside the window, when it still runs, and gives the notice of damage it found,
 // so that the damage is the first word the user reads of it. True when the catalogue may be

@@ -2,6 +2,7 @@
 
 #include "clsfilemanager.h"
 #include "fileproblem.h"
+#include "catalogue/core/indexbuild.h"
 #include "catalogue/core/modcompact.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modfiles.h"
@@ -465,12 +466,21 @@ void frmProcess::ReportJobFailures()
 bool frmProcess::AwaitCatalogueCheck()
 {
     if (goDB && goDB->Checking()) {
-        // Every write waits for the check; the job would only show an empty log meanwhile.
-        ShowStatus(Translate(QStringLiteral("Warten auf die Prüfung der Datenbank...")));
+        // Every write waits for the check and for the indexes built after it; the job would
+        // only show an empty log meanwhile. It says which of the two it waits for.
+        const auto waitingText = [] {
+            return Translate(IndexesBeingBuilt() ? QStringLiteral("Warten auf die neuen Indizes der Datenbank...")
+                                                 : QStringLiteral("Warten auf die Prüfung der Datenbank..."));
+        };
+        ShowStatus(waitingText());
         QEventLoop wait;
         QTimer poll;
-        connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
-            if (mbCancel || !goDB || !goDB->Checking()) wait.quit();
+        connect(&poll, &QTimer::timeout, &wait, [this, &wait, &waitingText] {
+            if (mbCancel || !goDB || !goDB->Checking()) {
+                wait.quit();
+                return;
+            }
+            if (const QString text = waitingText(); text != ProcessText()) ShowStatus(text);
         });
         poll.start(20);
         wait.exec();

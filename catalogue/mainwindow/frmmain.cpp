@@ -107,8 +107,14 @@ void frmMain::BuildStatusBar()
     sumList_ = new StatusPanel(QString(), statusBar());
     info_ = new StatusPanel(Translate(QStringLiteral("No database")), statusBar());
     info_->setToolTip(info_->text());
+    // A damaged catalogue the user chose to read as it is: said here for as long as it is
+    // open, where a box at every list that meets the damage would only repeat it.
+    damaged_ = new StatusPanel(QString(), statusBar());
+    damaged_->setObjectName(QStringLiteral("lblDamaged"));
+    damaged_->hide();
     statusBar()->addWidget(sumFiles_);
     statusBar()->addWidget(sumList_);
+    statusBar()->addWidget(damaged_);
     statusBar()->addWidget(info_, 1);
     // What the catalogue's work beside the window does, while it runs.
     // While shown, it shares the rest of the bar with the information.
@@ -299,8 +305,20 @@ void frmMain::EnableCatalogueCommands()
     const bool writable = open && !goDB->IsReadOnly();
     for (QAction* action : writeCommands_) action->setEnabled(writable);
     mnuCompactDB_->setEnabled(open && Database::MayWrite(goDB->Name()));
+    ShowDamage();
     search_->EnableSearch(open);
     UpdateActions();
+}
+
+void frmMain::ShowDamage()
+{
+    const QString damaged = goDB && goDB->IsDamaged()
+                                ? Translate(QStringLiteral("Die Datenbank ist beschädigt und nur zum Lesen geöffnet"))
+                                : QString();
+    damaged_->setText(damaged);
+    damaged_->setToolTip(damaged);
+    damaged_->setMinimumWidth(damaged_->fontMetrics().horizontalAdvance(damaged) + 8);
+    damaged_->setVisible(!damaged.isEmpty());
 }
 
 void frmMain::SetCaption()

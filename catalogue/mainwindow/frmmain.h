@@ -207,6 +207,9 @@ private:
     // Rebuilds the profile items of the start menu, the Start drop-down and the start pane.
     void RefreshStartList();
     void EnableCatalogueCommands();
+    // The status line's word that the open catalogue is damaged and read as it is, in the
+    // program's language; nothing when it is not.
+    void ShowDamage();
     void SetCaption();
     void ShowInfo(const QString& text);
     void ShowCounts();
@@ -265,6 +268,7 @@ private:
     StatusPanel* sumFiles_ = nullptr;  // status panels "SumFiles", "SumList", "INFO"
     StatusPanel* sumList_ = nullptr;
     StatusPanel* work_ = nullptr;      // the catalogue's work beside the window, while it runs
+    StatusPanel* damaged_ = nullptr;   // a damaged catalogue open for reading only, while it is
     StatusPanel* info_ = nullptr;
     QList<QAction*> catalogueCommands_;  // usable only with an open catalogue
     QList<QAction*> writeCommands_;      // usable only with a catalogue open for writing

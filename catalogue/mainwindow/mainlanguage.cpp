@@ -131,6 +131,7 @@ void frmMain::mnuLang_Click(int index)
     const QStringList oldKeys = ViewColumnKeys();
     gtLanguageFile = LanguageFiles[index];
     ApplyLanguage();
+    ShowDamage();
     const QStringList newKeys = ViewColumnKeys();
     ColumnKeyRenames renames;
     for (int i = 0; i < oldKeys.size() && i < newKeys.size(); ++i)

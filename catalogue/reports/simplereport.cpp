@@ -116,9 +116,9 @@ void SimpleReport::reportError(const char* procedure, const QString& description
 
 void SimpleReport::reportError(const char* procedure, const DbError& error) const
 {
-    // Damage found by this read is told by the catalogue's damage notice, which comes next and
-    // is the one word about it.
-    if (DamageNoticeDue(error)) return;
+    // Damage is told by the catalogue's damage notice, which comes next or was given, and is
+    // the one word about it.
+    if (DamageToldElsewhere(error)) return;
     reportError(procedure, error.description);
 }
 
@@ -531,13 +531,13 @@ int32_t SimpleReport::DataSetup()
     return 0;
 }
 
-void SimpleReport::dropRowsAfter(const char* where, const QString& description)
+void SimpleReport::dropRowsAfter(const char* where, const DbError& error)
 {
     readFailed_ = true;
     firstCached_ = lastCached_ = -1;
     grid_->setRowCount(0);
     grid_->Refresh();
-    reportError(where, description);
+    reportError(where, error);
 }
 
 void SimpleReport::CloseData()
@@ -561,7 +561,7 @@ void SimpleReport::UpdateView(bool rebuild, bool keepPosition)
         count = DataSetup();
     } else if (rs_) {
         if (DbError e = rs_->Requery()) {
-            dropRowsAfter("UpdateView", e.description);
+            dropRowsAfter("UpdateView", e);
             return;
         }
         readFailed_ = false;
@@ -711,7 +711,7 @@ void SimpleReport::onFetchData(int32_t startIndex, int32_t endIndex, int32_t& ca
     if (rs_->SetAbsolutePosition(first)) return;
     const Variant rows(rs_->GetRows(last - first + 1));
     if (rs_->LastError()) {
-        rowsUnreadable(rs_->LastError().description);
+        rowsUnreadable(rs_->LastError());
         return;
     }
     cachePos = first;
@@ -723,13 +723,13 @@ void SimpleReport::onFetchData(int32_t startIndex, int32_t endIndex, int32_t& ca
     if (delivered != last - first + 1) Requery();
 }
 
-void SimpleReport::rowsUnreadable(const QString& description)
+void SimpleReport::rowsUnreadable(const DbError& error)
 {
     if (readFailed_) return;
     readFailed_ = true;
     // The grid is painting or placing its rows: they go once it is done.
-    QTimer::singleShot(0, this, [this, description] {
-        dropRowsAfter("FetchData", description);
+    QTimer::singleShot(0, this, [this, error] {
+        dropRowsAfter("FetchData", error);
         SelectionChange.raise();
     });
 }

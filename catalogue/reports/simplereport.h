@@ -245,7 +245,7 @@ private:
     void reportError(const char* procedure, const DbError& error) const;
     // Rows the grid asked for could not be read: once the grid is back at the event loop the
     // list shows no rows and says why (once), never rows left blank.
-    void rowsUnreadable(const QString& description);
+    void rowsUnreadable(const DbError& error);
     void layoutParts();
     // loading
     bool OpenView();
@@ -255,7 +255,7 @@ private:
     void clearGrid();
     // A read of the source failed (in `where`): the rows shown before are no longer the
     // source's, so none stay, and the error is reported.
-    void dropRowsAfter(const char* where, const QString& description);
+    void dropRowsAfter(const char* where, const DbError& error);
     bool ColumnSetup();
     void ApplyLegacyLayout(const QString& text);
     void UpdateView(bool rebuild, bool keepPosition);

@@ -345,8 +345,8 @@ void ShowTreeError(const QString& procedure, const DbError& error)
 {
     // A read stopped because newer input made it obsolete failed for no fault of the catalogue.
     if (IsStoppedRead(error)) return;
-    // Damage found by this read is told by its notice, which comes next.
-    if (DamageNoticeDue(error)) return;
+    // Damage is told by the catalogue's notice, which comes next or was given.
+    if (DamageToldElsewhere(error)) return;
     MsgBox(FailureText(QStringLiteral("Fehler beim Lesen der Datenbank: "),
                        QString::number(error.number) + QLatin1String(": ") + error.description),
            vbCritical | vbOKOnly, QLatin1String("Tree: ") + procedure);

@@ -56,6 +56,12 @@ std::function<bool()>& rowFault()
     return fault;
 }
 
+std::function<void(int)>& quietWaitHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
 // Binds a prepared statement of `db` and steps it to its end, or until `row` wants no more:
@@ -88,6 +94,8 @@ bool BackgroundReadsOn() { return bool(settings().wait); }
 bool InBackgroundRead() { return gWaiting > 0; }
 
 void SetBackgroundRowFault(std::function<bool()> fault) { rowFault() = std::move(fault); }
+
+void SetQuietWaitHook(std::function<void(int patienceMs)> hook) { quietWaitHook() = std::move(hook); }
 
 void WaitBeside(const std::function<bool()>& finished)
 {
@@ -352,6 +360,7 @@ void waitForJob(Worker& worker, const Worker::Job& job)
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *gPatienceFrom);
         patience = std::max(0, patience - int(spent.count()));
     }
+    if (patience > 0 && quietWaitHook()) quietWaitHook()(patience);
     if (patience >= 0 && worker.wait(job, patience)) return;
     ++gWaiting;
     settings().wait([&worker, &job] { return worker.finished(job); });
@@ -451,6 +460,9 @@ DbError ReadRows(DbConnection& connection, const QString& sqliteText, const JetS
     error = stepRows(connection.Handle(), stmt, sql, parameters, row);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    // Damage met here is the file's, as on the second connection: the file is known damaged
+    // (and its notice due) before the reader says anything of its own.
+    connection.NoteError(error);
     return error;
 }
 

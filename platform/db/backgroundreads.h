@@ -127,6 +127,10 @@ void ExpectRead(DbConnection& connection);
 // read there, as a disk error would. None by default.
 void SetBackgroundRowFault(std::function<bool()> fault);
 
+// Tests: called on the asking thread as it begins to wait quietly for a read, within what is
+// left of its patience (`patienceMs`, more than 0). None by default.
+void SetQuietWaitHook(std::function<void(int patienceMs)> hook);
+
 // The second connection of one connection's background reads, run by the program's one reader
 // thread; the connection makes it when it opens or at its first background read, and ends it
 // when it closes. Not for other callers.

@@ -5,11 +5,13 @@
 #include "platform/db/filecheck.h"
 #include "catalogue/reports/simplereport.h"
 #include "platform/db/database.h"
+#include "platform/gui/statuspanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QThread>
@@ -90,17 +92,30 @@ protected:
         }
     }
 
-    // The notices of damage among the messages; the others may only be the lists' own
-    // reports that they could not be read, and what a compaction kept.
+    // The notices of damage among the messages; the others may only say what a compaction
+    // kept: a list that meets the damage leaves the word to the notice.
     QStringList damageNotices() const
     {
         QStringList notices;
         for (const QString& m : messages) {
-            if (m.startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) notices << m;
-            else if (!m.startsWith(QStringLiteral("Aus der beschädigten Datenbank wurden ")))
-                EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler beim Lesen der Datenbank: "))) << m.toStdString();
+            if (m.startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + path)) {
+                notices << m;
+            } else {
+                EXPECT_TRUE(m.startsWith(QStringLiteral("Aus der beschädigten Datenbank wurden "))) << m.toStdString();
+            }
         }
         return notices;
+    }
+
+    // Whether the status line says that the catalogue is damaged and open for reading only.
+    void expectDamageOnTheStatusLine(bool shown) const
+    {
+        const auto* panel = window->findChild<StatusPanel*>(QStringLiteral("lblDamaged"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->isVisible(), shown);
+        if (shown) {
+            EXPECT_EQ(panel->text(), QStringLiteral("Die Datenbank ist beschädigt und nur zum Lesen geöffnet"));
+        }
     }
 
     QString path;
@@ -159,6 +174,7 @@ TEST_F(DamagedCatalogueWindow, DamageFoundBesideTheWindowIsOfferedForCompaction)
     EXPECT_TRUE(kept[0].contains(QStringLiteral("wurden %1 von ").arg(window->CountText().section(QLatin1Char('/'), -1))))
         << kept[0].toStdString() << " / " << window->CountText().toStdString();
     EXPECT_FALSE(window->CountText().endsWith(QStringLiteral("/?"))) << window->CountText().toStdString();
+    expectDamageOnTheStatusLine(false);
 }
 
 // Checked beside the window and offered for compaction, the catalogue whose copy lost files is
@@ -198,6 +214,57 @@ TEST_F(DamagedCatalogueWindow, CompactionDeclinedAfterItsLossIsNotOfferedAgain)
     EXPECT_TRUE(fileBytes(path) == before) << "the damaged catalogue was written to";
 }
 
+// Answered No, the damaged catalogue is read as it is: the views meet its damage at every
+// switch, yet the notice stays the one message about it, and no box repeats the engine's
+// English; the status line says, for as long as it is open and in the language chosen, that it
+// is damaged and open for reading only. So whether the opening found the damage or the check
+// beside the window.
+TEST_F(DamagedCatalogueWindow, ReadAsItIsItsDamageIsSaidOnceAndTheStatusLineKeepsSayingIt)
+{
+    // A copy of its own for each: a compaction declined is not offered again for that file.
+    const QString copy = dir.filePath(QStringLiteral("beside.MDB"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    QDir().mkpath(gtLangPath);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVARIN_SHIPPED_LANG "English.lng"), gtLangPath + QStringLiteral("English.lng")));
+    answer = vbNo;
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "checked beside the window" : "checked at the opening");
+        const QString file = beside ? copy : path;
+        messages.clear();
+        writeIni(QStringLiteral("[MAIN]\r\nDatabase=") + file + QStringLiteral("\r\n"));
+        SetForegroundCheckLimit(beside ? 0 : 8 * 1024 * 1024);
+        open();
+        ASSERT_TRUE(goDB);
+        QElapsedTimer clock;
+        clock.start();
+        while (messages.isEmpty() && clock.elapsed() < 10000) QApplication::processEvents();
+        ASSERT_TRUE(goDB);
+        EXPECT_TRUE(goDB->IsReadOnly());
+        for (int round = 0; round < 2; ++round) {
+            for (int view = 1; view <= 4; ++view) {
+                window->BuildView(view);
+                QApplication::processEvents();
+            }
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + file)) << messages[0].toStdString();
+        expectDamageOnTheStatusLine(true);
+        if (beside) {
+            // In the language the user switches to, and still without a box.
+            QAction* english = window->languageMenu()->actions().value(1);
+            ASSERT_TRUE(english);
+            english->trigger();
+            EXPECT_EQ(window->findChild<StatusPanel*>(QStringLiteral("lblDamaged"))->text(),
+                      QStringLiteral("The database is damaged and open for reading only"));
+            EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+            window->languageMenu()->actions().value(0)->trigger();
+            expectDamageOnTheStatusLine(true);
+        }
+        window.reset();
+        CloseDB();
+    }
+}
+
 // A sound catalogue that cannot be written opens for reading with its notice; importing,
 // deleting and compacting it are off.
 TEST_F(DamagedCatalogueWindow, CatalogueThatCannotBeWrittenHasNoWriteCommands)
@@ -219,12 +286,13 @@ TEST_F(DamagedCatalogueWindow, CatalogueThatCannotBeWrittenHasNoWriteCommands)
     expectWriteCommands(false);
     EXPECT_FALSE(enabled("mnuCompactDB"));
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 1/1"));
+    expectDamageOnTheStatusLine(false);
 }
 
 // A list whose rows cannot be read shows none: not blank rows of the keys an intact index still
 // holds (page 2, the root of the files' table, lost), nor a count of 0 for a list that failed to
-// open (pages in the middle lost). The message says so, the list's count is unknown, and
-// nothing is offered to start or to edit.
+// open (pages in the middle lost). The status line says why (the notice was the one message),
+// the list's count is unknown, and nothing is offered to start or to edit.
 TEST_F(DamagedCatalogueWindow, ListWhoseRowsCannotBeReadShowsNoneAndCountsUnknown)
 {
     const QString rootLost = dir.filePath(QStringLiteral("root.MDB"));
@@ -242,8 +310,9 @@ TEST_F(DamagedCatalogueWindow, ListWhoseRowsCannotBeReadShowsNoneAndCountsUnknow
         open();
         ASSERT_TRUE(goDB);
         QApplication::processEvents();
-        EXPECT_TRUE(messages.join(QLatin1Char('|')).contains(QStringLiteral("Fehler beim Lesen der Datenbank: ")))
-            << messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datenbank ist beschädigt: ") + file)) << messages[0].toStdString();
+        expectDamageOnTheStatusLine(true);
         EXPECT_EQ(window->lstMainFiles()->ItemCount(), 0);
         EXPECT_TRUE(window->CountText().startsWith(QStringLiteral("Dateien: ?/"))) << window->CountText().toStdString();
         window->lstMainFiles()->setSelectedIndex(0);

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/filecheck.h"
 #include "platform/gui/eventwait.h"
+#include "platform/gui/statuspanel.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -40,7 +41,7 @@ protected:
 
 // While the first index is built, the user chooses "Kategorien": the view is read and shown
 // while the index is still being built, then an import asked for waits for the indexes (the
-// job says so) and adds its file once they stand.
+// job says so, in words of their own: the check is over) and adds its file once they stand.
 TEST_F(OlderCatalogueWindow, AViewChosenDuringTheIndexBuildIsReadAndAnImportAskedThenRunsAfterIt)
 {
     window = std::make_unique<frmMain>();
@@ -59,7 +60,12 @@ TEST_F(OlderCatalogueWindow, AViewChosenDuringTheIndexBuildIsReadAndAnImportAske
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("\xff\xff new");
     }
-    EXPECT_EQ(FirstJobText(*window, program, released), QStringLiteral("Warten auf die Prüfung der Datenbank..."));
+    // The window has learnt that the build began.
+    const auto* work = window->findChild<StatusPanel*>(QStringLiteral("lblCatalogueWork"));
+    ASSERT_TRUE(work);
+    ASSERT_TRUE(serveUntil([work] { return work->text().startsWith(QStringLiteral("Neue Indizes werden angelegt (1/")); }))
+        << work->text().toStdString();
+    EXPECT_EQ(FirstJobText(*window, program, released), QStringLiteral("Warten auf die neuen Indizes der Datenbank..."));
     EXPECT_FALSE(goDB->Checking());
     QString none;
     EXPECT_EQ(LookupField(QStringLiteral("count(*)"), QStringLiteral("MainFiles"), none), QStringLiteral("3001"));

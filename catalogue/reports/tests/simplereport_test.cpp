@@ -1,9 +1,12 @@
+#include "catalogue/core/modcompact.h"
+#include "catalogue/core/moddatabase.h"
 #include "catalogue/reports/frmsearch.h"
 #include "catalogue/reports/globaldata.h"
 #include "catalogue/reports/simplereport.h"
 #include "catalogue/tree/modsqltree.h"
 #include "platform/component/propertybag.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/systimer.h"
@@ -13,9 +16,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +295,80 @@ TEST_F(Report, AFailingQueryIsReportedBehindASentence)
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Q16-Report-Fehler: DataSetup: Fehler beim Lesen der Datenbank: ")))
         << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive));
+}
+
+// Rows that cannot be read because the catalogue is damaged (pages amid its rows lost; the
+// keys still come from an intact index) leave the word to the catalogue's damage notice: the
+// list says nothing of its own while the notice is due (the window cannot give it yet), nor
+// once it was given, when the list meets the damage again.
+TEST_F(Report, RowsLostToDamageLeaveTheWordToTheDamageNotice)
+{
+    // A row a page, the index written after them at the file's end: the pages amid the file
+    // hold rows only.
+    const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
+    {
+        DbError e;
+        auto file = Database::Create(path, QByteArray(), &e);
+        ASSERT_TRUE(file) << e.description.toStdString();
+        ASSERT_FALSE(file->Execute(QStringLiteral("CREATE TABLE Rows (ID INTEGER PRIMARY KEY, n INTEGER, tText LONGTEXT)")));
+        ASSERT_FALSE(file->BeginTrans());
+        for (int i = 1; i <= 300; ++i)
+            ASSERT_FALSE(file->Execute(QStringLiteral("INSERT INTO Rows VALUES (%1, %1, '%2')").arg(i).arg(QString(3000, QLatin1Char('x')))));
+        ASSERT_FALSE(file->CommitTrans());
+        ASSERT_FALSE(file->Execute(QStringLiteral("CREATE INDEX Rows_n ON Rows (n)")));
+        file->Close();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(100);
+        const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+        ASSERT_GE(pageSize, 512);
+        const qint64 pages = f.size() / pageSize;
+        ASSERT_TRUE(f.seek(pages * 2 / 5 * pageSize));
+        f.write(QByteArray(int(pages / 5) * pageSize, '\0'));
+    }
+    SetKeyedRowsThreshold(0);
+    const auto threshold = qScopeGuard([] { SetKeyedRowsThreshold(kKeyedRowsDefault); });
+    DbError e;
+    goDB = Database::Open(path, QByteArray(), &e);
+    ASSERT_TRUE(goDB) << e.description.toStdString();
+    goDB->SetDamageHandler([path](const DbError& fault) { DamageFound(path, fault); });
+    bool windowBusy = true;
+    SetCatalogueDamagedHandler([this, &windowBusy](const QString&, const DbError&) {
+        if (windowBusy) return false;
+        boxes << QStringLiteral("damage notice");
+        return true;
+    });
+    const auto reset = qScopeGuard([this] {
+        report->setDataBase(nullptr);
+        SetCatalogueDamagedHandler(nullptr);
+        CloseDB();
+    });
+    report->setSortMode(1);   // as the text orders
+    report->setDataBase(goDB);
+    report->Setup(QStringLiteral("SELECT ID, tText FROM Rows ORDER BY n"), 1, 1);
+    ASSERT_EQ(report->ItemCount(), 300);
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+
+    Variant block = Variant::null();
+    int32_t pos = 0;
+    report->grid()->FetchData.raise(140, 159, pos, block);
+    ASSERT_TRUE(goDB->IsDamaged());
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(report->ItemCount(), 0);
+    EXPECT_TRUE(report->ReadFailed());
+
+    windowBusy = false;
+    QDeadlineTimer bound(10000);
+    while (boxes.isEmpty() && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(boxes.join(QLatin1Char('|')), QStringLiteral("damage notice"));
+
+    report->Requery();
+    block = Variant::null();
+    report->grid()->FetchData.raise(140, 159, pos, block);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.join(QLatin1Char('|')), QStringLiteral("damage notice"));
+    EXPECT_TRUE(report->ReadFailed());
 }
 
 TEST_F(Report, AnEmptyRecordSourceClearsTheGridAndCloses)

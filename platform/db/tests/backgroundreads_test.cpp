@@ -272,42 +272,44 @@ TEST_F(BackgroundReads, AStoppedReadEndsWhereItIsAndLaterReadsOfItsScopeDoNotRun
 // and the first within one, keep a patience of their own.
 TEST_F(BackgroundReads, ReadsSharingOnePatienceHoldTheWindowQuietlyNoLongerThanOneRead)
 {
-    const auto read = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    // Each read runs until the asking side has chosen how to wait for it: quietly, within the
+    // patience left to it, or with the program's wait. What it chose is seen, never guessed
+    // from how long a read took; `quietEnds` false: only the program's wait ends the read (the
+    // command's own work, which spends the patience). A minute ends it all the same, should
+    // neither come.
+    std::atomic<bool> waitBegun{false}, quietBegun{false};
+    onWait = [&waitBegun] { waitBegun = true; };
+    SetQuietWaitHook([&quietBegun](int) { quietBegun = true; });
+    const auto noHook = qScopeGuard([] { SetQuietWaitHook(nullptr); });
+    const auto readUntilWaited = [&waitBegun, &quietBegun](bool quietEnds = true) {
+        waitBegun = false;
+        quietBegun = false;
+        return [&waitBegun, &quietBegun, quietEnds] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!waitBegun && !(quietEnds && quietBegun) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        };
+    };
     waitAfter(60000);
     waits = 0;
-    RunBeside(read);
+    RunBeside(readUntilWaited());
     {
         const SharedPatience patience;
-        RunBeside(read);
-        RunBeside(read);
+        RunBeside(readUntilWaited());
+        RunBeside(readUntilWaited());
     }
     EXPECT_EQ(waits, 0);
 
-    // A read that runs until the program's wait for it has begun: the moment its patience is
-    // spent is seen, not guessed. `most` ends it all the same, should that wait never come.
-    std::atomic<bool> waitBegun{false};
-    onWait = [&waitBegun] { waitBegun = true; };
-    const auto readUntilWaited = [&waitBegun](std::chrono::milliseconds most) {
-        waitBegun = false;
-        return [&waitBegun, most] {
-            const auto until = std::chrono::steady_clock::now() + most;
-            while (!waitBegun && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        };
-    };
-    // The reads after the first are shorter than a whole patience: left a patience of their
-    // own, none of them would be waited for.
-    constexpr int kPatienceMs = 1000;
-    const auto shorterThanAPatience = std::chrono::milliseconds(kPatienceMs / 10);
-    waitAfter(kPatienceMs);
+    waitAfter(1000);
     {
         const SharedPatience patience;
-        RunBeside(readUntilWaited(std::chrono::minutes(1)));  // the command's own work spends the patience
+        RunBeside(readUntilWaited(false));  // the command's own work spends the patience
         EXPECT_EQ(waits, 1);
-        RunBeside(readUntilWaited(shorterThanAPatience));
+        RunBeside(readUntilWaited());
         EXPECT_EQ(waits, 2);
         {
             const SharedPatience nested;  // shares the command's
-            RunBeside(readUntilWaited(shorterThanAPatience));
+            RunBeside(readUntilWaited());
         }
         EXPECT_EQ(waits, 3);
     }
@@ -315,14 +317,14 @@ TEST_F(BackgroundReads, ReadsSharingOnePatienceHoldTheWindowQuietlyNoLongerThanO
     // the reads after it.
     {
         const SharedPatience patience;
-        RunBeside(readUntilWaited(std::chrono::minutes(1)));  // the patience is spent, then the user answers
+        RunBeside(readUntilWaited(false));  // the patience is spent, then the user answers
         EXPECT_EQ(waits, 4);
         SharedPatience::Restart();
-        RunBeside(readUntilWaited(shorterThanAPatience));
+        RunBeside(readUntilWaited());
         EXPECT_EQ(waits, 4);
     }
     waitAfter(60000);
-    RunBeside(read);
+    RunBeside(readUntilWaited());
     EXPECT_EQ(waits, 4);
 }
 
