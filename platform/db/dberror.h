@@ -40,7 +40,8 @@ DbError MakeDbError(int number, const QString& detail = QString());
 enum class DbFailureCause { Other, InUse, DiskFull };
 DbFailureCause FailureCause(const DbError& error, const QString& path = QString());
 // Whether another process holds a lock on the catalogue at `path` or on its write-ahead log's
-// index, as every program that has it open in that journal does.
+// index, as every program that has it open in that journal does. Read from the kernel's list
+// of locks: nothing of the catalogue is opened (a close would drop this process's own locks).
 bool OpenElsewhere(const QString& path);
 
 } // namespace tv
