@@ -115,10 +115,48 @@ bool OpenElsewhere(const QString& path)
     return lockedElsewhere(path, kLockBytes, 512) || lockedElsewhere(path + QStringLiteral("-shm"), kOpenMark, 1);
 }
 
+namespace {
+
+bool isLayerNumber(int number)
+{
+    switch (number) {
+    case dbErrInvalidArgument:
+    case dbErrUpdateWithoutEdit:
+    case dbErrNoCurrentRecord:
+    case dbErrFileNotFound:
+    case dbErrNotUpdatable:
+    case dbErrNeedsPassword:
+    case dbErrSyntax:
+    case dbErrTextAfterEnd:
+    case dbErrRecordDeleted:
+    case dbErrDatabaseExists:
+    case dbErrItemNotFound:
+    case dbErrObjectClosed:
+    case dbErrEngine:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The engine's own result code behind `error`. A function of the engine that fails inside
+// (the compaction's copy) hands on only the text of what failed, under the general error
+// number: that text is the engine's standard one for the code.
+int engineCode(const DbError& error)
+{
+    if (error.number <= 0 || isLayerNumber(error.number)) return SQLITE_OK;
+    const int code = error.number & 0xff;
+    if (code != SQLITE_ERROR) return code;
+    for (const int inner : {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_FULL, SQLITE_IOERR})
+        if (error.description == QLatin1String(sqlite3_errstr(inner))) return inner;
+    return code;
+}
+
+} // namespace
+
 DbFailureCause FailureCause(const DbError& error, const QString& path)
 {
-    if (error.number <= 0 || error.number >= 3000) return DbFailureCause::Other;
-    switch (error.number & 0xff) {
+    switch (engineCode(error)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return DbFailureCause::InUse;

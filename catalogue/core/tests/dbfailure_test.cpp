@@ -29,8 +29,13 @@ using namespace tv;
 
 namespace {
 
-// The engine's number for an I/O error in a write.
+// The engine's numbers: the general error, under which its copy function reports what failed
+// inside it; an I/O error in a write; the same when a file it removes is gone already.
+constexpr int kEngineError = 1;
 constexpr int kEngineWriteError = 778;
+constexpr int kEngineDeleteGone = 5898;
+constexpr int kEngineBusy = 5;
+constexpr int kEngineFull = 13;
 
 constexpr char kRoleVariable[] = "TV_SECOND_PROGRAM";
 
@@ -243,4 +248,51 @@ TEST_F(DbFailure, AnImportsIoErrorBesideAnotherProgramLosesNoCommit)
     CloseDB();
     ASSERT_EQ(other.Ask(QStringLiteral("close")), QStringLiteral("ok"));
     EXPECT_EQ(rowsOnDisk(), 160);
+}
+
+// What the engine says of a failure under its own number, its extended numbers, or (inside
+// the compaction's copy) only in words under the general error number, means the same.
+TEST_F(DbFailure, TheCauseIsFoundWhateverNumberTheEngineGaveIt)
+{
+    if (runsAsSecondProgram()) return;
+    catalogueWithRows(5);
+    SecondProgram other(path);
+    ASSERT_EQ(other.Ask(QStringLiteral("open")), QStringLiteral("ok"));
+    struct Case {
+        DbError error;
+        DbFailureCause cause;
+    } const kCases[] = {
+        {{kEngineWriteError, QStringLiteral("disk I/O error")}, DbFailureCause::InUse},
+        {{kEngineDeleteGone, QStringLiteral("disk I/O error")}, DbFailureCause::InUse},
+        {{kEngineError, QStringLiteral("disk I/O error")}, DbFailureCause::InUse},
+        {{kEngineError, QStringLiteral("database is locked")}, DbFailureCause::InUse},
+        {{kEngineBusy, QStringLiteral("database is locked")}, DbFailureCause::InUse},
+        {{kEngineError, QStringLiteral("database or disk is full")}, DbFailureCause::DiskFull},
+        {{kEngineFull, QStringLiteral("database or disk is full")}, DbFailureCause::DiskFull},
+        {{kEngineError, QStringLiteral("no such table: X")}, DbFailureCause::Other},
+        {MakeDbError(dbErrNotUpdatable), DbFailureCause::Other},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.error.number).arg(c.error.description).toStdString());
+        EXPECT_EQ(int(FailureCause(c.error, path)), int(c.cause));
+    }
+}
+
+// Another program that opens the catalogue while it is being compacted takes the copy for one
+// a stopped compaction left and removes it: the copy fails with an I/O error, and the
+// catalogue stays as it was. The user learns why in German.
+TEST_F(DbFailure, ACompactionThatAnotherProgramOpenedTheCatalogueDuringSaysSo)
+{
+    if (runsAsSecondProgram()) return;
+    catalogueWithRows(100000);
+    SecondProgram other(path);
+    ASSERT_EQ(other.Ask(QStringLiteral("hello")), QStringLiteral("ok"));
+    // It opens the catalogue once the copy has begun.
+    other.Send(QStringLiteral("open when ") + dir.filePath(QStringLiteral("cat.MDR")));
+    EXPECT_FALSE(CompactDB());
+    ASSERT_EQ(other.Answer(), QStringLiteral("ok"));
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
+              "Fehler beim Komprimieren der Datenbank: Ein anderes Programm hat die Datenbank geöffnet (disk I/O error)");
+    EXPECT_EQ(other.Ask(QStringLiteral("count")), QStringLiteral("100000"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cat.OLD"))));
 }
