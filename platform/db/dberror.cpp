@@ -72,8 +72,8 @@ bool parseLockLine(const QByteArray& line, HeldLock* lock)
     return false;
 }
 
-// This process as /proc numbers it: the number /proc/locks gives its locks, which in a
-// container of its own differs from getpid().
+// This process as /proc numbers it: the number /proc/locks gives its locks, which differs
+// from getpid() where /proc was mounted for another namespace of process numbers.
 qint64 ownProcNumber()
 {
     char link[32] = {};
