@@ -1,5 +1,6 @@
 #include "modcompact.h"
 
+#include "dbfailure.h"
 #include "filecolumns.h"
 #include "moddatabase.h"
 #include "modglobals.h"
@@ -331,22 +332,6 @@ bool CatalogueWritable()
     goDB->WaitForCheck();
     GiveDamageNotice();
     return goDB && !goDB->IsReadOnly();
-}
-
-QString DbFailureReason(const DbError& error, const QString& path)
-{
-    QString cause;
-    switch (FailureCause(error, path)) {
-    case DbFailureCause::InUse:
-        cause = Translate(QStringLiteral("Ein anderes Programm hat die Datenbank geöffnet"));
-        break;
-    case DbFailureCause::DiskFull:
-        cause = Translate(QStringLiteral("Der Datenträger ist voll"));
-        break;
-    case DbFailureCause::Other:
-        return error.description;
-    }
-    return cause + QStringLiteral(" (") + error.description + QLatin1Char(')');
 }
 
 bool CompactDB() { return CompactCatalogueFile(gtDBPath) == CompactOutcome::Done; }

@@ -153,10 +153,6 @@ bool DamageToldElsewhere(const DbError& error);
 // so that the damage is the first word the user reads of it. True when the catalogue may be
 // written now.
 bool CatalogueWritable();
-// The reason a statement on the catalogue at `path` failed, as the user reads it after the
-// sentence saying what failed: in German where the engine's English misleads (another program
-// has the catalogue open; the disk is full), followed by the engine's text; else that text.
-QString DbFailureReason(const DbError& error, const QString& path);
 // "Die Datenbank kann nicht geschrieben werden und ist nur zum Lesen geöffnet: " and the path.
 QString ReadOnlyText(const QString& path);
 // Who shows, on the event loop, the long one-time work on the open catalogue that runs beside

@@ -1,5 +1,6 @@
 #include "clsfilemanager.h"
 
+#include "catalogue/core/dbfailure.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modlang.h"

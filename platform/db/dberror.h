@@ -36,11 +36,14 @@ DbError MakeDbError(int number, const QString& detail = QString());
 // What an engine failure means for the user where the engine's English misleads or says little:
 // another program holds the catalogue (it was locked; or an I/O error met the file at `path`
 // while another program has it open, which it may have changed under this one's hands), or
-// the disk is full. Other: anything else, the layer's own errors among them.
+// the disk is full; also where the engine handed on such a failure only in words, under its
+// general error number (its copy of a compaction does). Other: anything else, the layer's own
+// errors among them.
 enum class DbFailureCause { Other, InUse, DiskFull };
 DbFailureCause FailureCause(const DbError& error, const QString& path = QString());
 // Whether another process holds a lock on the catalogue at `path` or on its write-ahead log's
-// index, as every program that has it open in that journal does.
+// index, as every program that has it open in that journal does. Read from the kernel's list
+// of locks: nothing of the catalogue is opened (a close would drop this process's own locks).
 bool OpenElsewhere(const QString& path);
 
 } // namespace tv

@@ -14,8 +14,9 @@ void PrepareOpening(const QString& path, const QByteArray& passphrase);
 
 // Waits, with the windows painting, for a preparation still running (every opening does, so
 // that no other start of the engine runs beside it), and gives the key it derived when it was
-// made for `path` with `passphrase`. False when none was, or for another file or key: the
-// opening then does the work itself.
+// made for `path` with `passphrase` and the file there is still the one it was derived from.
+// False when none was, or for another file or key, or the file was replaced or changed since:
+// the opening then does the work itself.
 bool TakePreparedOpening(const QString& path, const QByteArray& passphrase, QByteArray* fileKey);
 
 // The engine started for the file at `path` (its page caches laid out for a file of its size)

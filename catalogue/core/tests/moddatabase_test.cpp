@@ -1,3 +1,4 @@
+#include "catalogue/core/dbfailure.h"
 #include "catalogue/core/frminputbox.h"
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
