@@ -156,8 +156,9 @@ QStringList AbsentIndexes(Database& db, const QStringList& names)
     return absent;
 }
 
-// They only speed up queries: a catalogue that cannot take them (a full disk) keeps working
-// without them, so a failure is not reported.
+// A compaction's copy, in its single-file journal: an index the disk cannot take is rolled back
+// and leaves no log. They only speed up queries: a copy that cannot take them gets them at a
+// later opening, as an older catalogue does, so a failure is not reported here.
 void AddMissingIndexes(Database& db)
 {
     QStringList made;
