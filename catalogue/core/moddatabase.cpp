@@ -156,8 +156,9 @@ QStringList AbsentIndexes(Database& db, const QStringList& names)
     return absent;
 }
 
-// They only speed up queries: a catalogue that cannot take them (a full disk) keeps working
-// without them, so a failure is not reported.
+// A compaction's copy, in its single-file journal: an index the disk cannot take is rolled back
+// and leaves no log. They only speed up queries: a copy that cannot take them gets them at a
+// later opening, as an older catalogue does, so a failure is not reported here.
 void AddMissingIndexes(Database& db)
 {
     QStringList made;
@@ -297,11 +298,11 @@ bool ConnectDB(const QString& path)
     RemoveStoppedCompaction(path);
     // A file found whole again at the same path (put back from a copy) is compacted as any other.
     NoteCatalogueChecked(path, damaged, !inBackground);
+    IndexBuild indexes;
     if (inBackground) {
         // A large catalogue gets its indexes beside the window too, after the check: building
         // them takes as long as reading the file, during which the window stays live, says how
         // far they are, and writes wait for them as they wait for the check.
-        IndexBuild indexes;
         if (!damaged && !db->IsReadOnly()) indexes = PlanIndexBuild(*db, path, missingIndexes(*db), showCatalogueWork);
         db->CheckBeforeWriting(true, [path, checked = std::move(indexes.checked)](const DbError& damage) {
             if (!damage) NoteCatalogueChecked(path, false, true);
@@ -314,7 +315,12 @@ bool ConnectDB(const QString& path)
         // Should the journal mode not switch, writes go on in the file's own journal mode.
         db->StartWriting();
         // A file cut short gets its indexes from the compaction offered below, not by more writes.
-        if (!db->IsReadOnly() && !cutShort && !inBackground) AddMissingIndexes(*db);
+        // A small catalogue gets them now, under the rules of a large one's build: a disk that
+        // cannot take them is said, and they are tried again only once it has the room.
+        if (!db->IsReadOnly() && !cutShort && !inBackground) {
+            indexes = PlanIndexBuild(*db, path, missingIndexes(*db), showCatalogueWork);
+            if (!indexes.writes.statements.isEmpty()) db->RunWrites(indexes.writes);
+        }
     }
     CloseDB();
     goDB = db;
@@ -324,6 +330,8 @@ bool ConnectDB(const QString& path)
     db->SetDamageHandler([path](const DbError& fault) {
         DamageFound(path, fault);
     });
+    // The status line and the note of a build that ran out of room speak of the open catalogue.
+    if (!inBackground && indexes.checked) indexes.checked(db->IsDamaged() ? db->Damage() : DbError{});
 
     const QString readableText = Translate(QStringLiteral("Die Datenbank ist beschädigt, ihre Zeilen sind aber lesbar: ")) + path;
     // A file that cannot be written is still browsed and started from; the user learns it once,

@@ -432,6 +432,14 @@ void DbConnection::settleCheck()
     checkResult_ = error;
 }
 
+DbError DbConnection::RunWrites(const WritesAfterCheck& writes)
+{
+    if (!db_) return ClosedError();
+    const DbError damage = ::tv::RunWrites(db_, writes);
+    NoteError(damage);
+    return damage;
+}
+
 bool DbConnection::Checking() const { return check_ && !check_->Finished(); }
 
 void DbConnection::WaitForCheck()

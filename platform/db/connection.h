@@ -91,6 +91,9 @@ public:
     // handle of their own, and writes asked for here keep waiting until they ended.
     DbError CheckBeforeWriting(bool inBackground, std::function<void(const DbError&)> checked = nullptr,
                                WritesAfterCheck writes = {});
+    // Runs `writes` at once on this connection's handle, as they run after a check beside the
+    // window (see RunWrites in filecheck.h); the damage a statement met is noted and returned.
+    DbError RunWrites(const WritesAfterCheck& writes);
     // Whether the check beside the window still runs.
     bool Checking() const;
     // Waits for the check beside the window, as a write would (see WaitBeside), and takes its

@@ -107,6 +107,12 @@ DbError Database::CheckBeforeWriting(bool inBackground, std::function<void(const
     return connection_->CheckBeforeWriting(inBackground, std::move(checked), std::move(writes));
 }
 
+DbError Database::RunWrites(const WritesAfterCheck& writes)
+{
+    if (!IsOpen()) return lastError_ = MakeDbError(dbErrObjectClosed);
+    return lastError_ = connection_->RunWrites(writes);
+}
+
 bool Database::Checking() const { return IsOpen() && connection_->Checking(); }
 
 void Database::WaitForCheck()

@@ -76,6 +76,9 @@ public:
     // and `checked` learns the result once they ended.
     DbError CheckBeforeWriting(bool inBackground = false, std::function<void(const DbError&)> checked = nullptr,
                                WritesAfterCheck writes = {});
+    // Runs long one-time writes (WritesAfterCheck) at once on this file, checked before it
+    // opened, as they run after a check beside the caller; damage a statement meets is noted.
+    DbError RunWrites(const WritesAfterCheck& writes);
     // Whether the check beside the window still runs; WaitForCheck waits for it as a write would
     // and takes its result, which IsReadOnly() and IsDamaged() then tell.
     bool Checking() const;

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -94,7 +95,94 @@ std::function<QString(int)>& writeSetUp()
     return setUp;
 }
 
+// Room a statement of the writes leaves free on the disk beyond what it adds to the file: what
+// other programs' temporary files take meanwhile, and the few pages the commit itself writes.
+constexpr qint64 kRoomLeftFree = 1024 * 1024;
+
+qint64 firstNumber(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    qint64 number = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        number = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return number;
+}
+
+// Whether the disk can take what the open transaction on `db` adds to its file, beside the log
+// that holds it until it is copied. True when that cannot be told.
+bool diskTakes(sqlite3* db, const std::function<qint64()>& freeBytes)
+{
+    const qint64 free = freeBytes ? freeBytes() : -1;
+    if (free < 0) return true;
+    // The file's own size, from the engine's handle on it: opening the file beside the engine
+    // would drop the engine's locks on it when it closed.
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return true;
+    const qint64 pages = firstNumber(db, "PRAGMA page_count");
+    const qint64 pageBytes = firstNumber(db, "PRAGMA page_size");
+    if (pages < 0 || pageBytes <= 0) return true;
+    return free >= std::max<qint64>(pages * pageBytes - size, 0) + kRoomLeftFree;
+}
+
+// Runs `text` on `db` as one transaction, committed only when the disk can take it (see
+// WritesAfterCheck), and then gives the log back: its pages copied into the file and the log
+// emptied, as far as reads beside it let it. The engine's error, or a full disk's.
+DbError writeStep(sqlite3* db, const QByteArray& text, const std::function<qint64()>& freeBytes)
+{
+    DbError error;
+    bool committed = false;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = LastEngineError(db);
+    } else if (sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = LastEngineError(db);
+    } else if (sqlite3_db_cacheflush(db) != SQLITE_OK) {
+        // The pages the transaction holds go to the log now, so that the disk's free room
+        // below already lacks them.
+        error = LastEngineError(db);
+    } else if (!diskTakes(db, freeBytes)) {
+        error = DbError{SQLITE_FULL, QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))};
+    } else if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = LastEngineError(db);
+    } else {
+        committed = true;
+    }
+    // A statement the disk could not take leaves nothing in the log that the file lacks.
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Readers beside it may hold the log for a while (the engine waits for them as long as for
+    // a lock); it is then given back by a later step, or when the file closes.
+    const int copied = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // The file could not take what was committed after all (another program took the room
+    // meanwhile): no more is written, so that the log holds no more than that.
+    if (committed && copied != SQLITE_OK && (copied & 0xff) != SQLITE_BUSY && (copied & 0xff) != SQLITE_LOCKED)
+        error = DbError{SQLITE_FULL, QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))};
+    return error;
+}
+
 } // namespace
+
+DbError RunWrites(sqlite3* db, const WritesAfterCheck& writes)
+{
+    const int steps = int(writes.statements.size());
+    for (int step = 1; db && step <= steps; ++step) {
+        if (writes.progress) writes.progress(step, steps);
+        if (writeHook()) writeHook()(step);
+        if (writeSetUp()) {
+            const QByteArray setUp = writeSetUp()(step).toUtf8();
+            if (!setUp.isEmpty()) sqlite3_exec(db, setUp.constData(), nullptr, nullptr, nullptr);
+        }
+        const DbError failed = writeStep(db, writes.statements[step - 1].toUtf8(), writes.freeBytes);
+        if (IsDamageError(failed)) return failed;
+        if (IsFullError(failed)) {
+            if (writes.full) writes.full(failed, step);
+            break;
+        }
+    }
+    return {};
+}
 
 void SetFileCheckHook(std::function<void()> hook) { checkHook() = std::move(hook); }
 
@@ -189,24 +277,16 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
                 const QByteArray setUp = writeSetUp() ? writeSetUp()(step).toUtf8() : QByteArray();
                 going = runOn(writer, [&] {
                     if (!setUp.isEmpty()) sqlite3_exec(writer, setUp.constData(), nullptr, nullptr, nullptr);
-                    const QByteArray text = writes.statements[step - 1].toUtf8();
-                    if (sqlite3_exec(writer, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return;
-                    const DbError failed = LastEngineError(writer);
+                    // The log each step filled is copied into the file by the step, as far as the
+                    // reads beside it let it, not by the owner's first write on its own thread.
+                    const DbError failed = writeStep(writer, writes.statements[step - 1].toUtf8(), writes.freeBytes);
                     if (IsDamageError(failed)) error = failed;
                     else if (IsFullError(failed)) full = failed;
                 });
                 if (going && full && writes.full) tellOwner([tell = writes.full, full, step] { tell(full, step); });
                 if (error || full) break;
             }
-            // The log the writes filled is copied into the file here, as far as the reads
-            // beside it let it, not by the owner's first write on its own thread. A statement
-            // ended by a full disk leaves the log as long as it had made it: once copied, it is
-            // emptied, so that the disk gets that room back while the catalogue stays open.
-            if (going && writer) {
-                sqlite3_wal_checkpoint_v2(writer, nullptr, full ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
-                                          nullptr, nullptr);
-                sqlite3_close_v2(writer);
-            }
+            if (going && writer) sqlite3_close_v2(writer);
         }
         {
             std::lock_guard lock(s->mutex);

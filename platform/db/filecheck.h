@@ -32,11 +32,24 @@ DbError QuickCheckHandle(sqlite3* db);
 // While the reading thread runs a read (the user waits for a list), the writes stop where they
 // are until it rested: the two would share the processor, the disk and the engine's crypto
 // library, and the read is what the user waits for.
+//
+// Each statement runs in a transaction of its own that goes into the write-ahead log. It is
+// committed only when the disk, as `freeBytes` tells it (asked on the thread that writes; null
+// or -1: not known), can take the pages it adds to the file beside the log that holds them;
+// otherwise it is undone and counts as a statement the disk could not take. After each, the
+// log is copied into the file and emptied: a log that held committed pages the file cannot take
+// would stay beside the catalogue once it closed, and the file without it would lack them.
 struct WritesAfterCheck {
     QStringList statements;
     std::function<void(int step, int steps)> progress;
     std::function<void(const DbError& error, int step)> full;
+    std::function<qint64()> freeBytes;
 };
+
+// Runs `writes` at once on `db`, a handle of a checked file that may write: as they run after a
+// check beside the window, with `progress` and `full` called on this thread. Returns the damage
+// a statement met (the file is to be kept unwritten then); no error otherwise.
+DbError RunWrites(sqlite3* db, const WritesAfterCheck& writes);
 
 // Whether `error` says that the file could not grow: the disk (or the file's limit) is full.
 bool IsFullError(const DbError& error);

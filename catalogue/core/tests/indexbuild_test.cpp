@@ -4,15 +4,19 @@
 #include "catalogue/core/moddatabase.h"
 #include "platform/db/backgroundreads.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/querydef.h"
 #include "platform/db/recordset.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tv;
 
@@ -42,18 +46,29 @@ QString buildingViewsIndex(int steps)
 // given its indexes beside the window. What the status line said is kept in `shown`.
 class OlderCatalogueIndexes : public ProgramFolderTest {
 protected:
+    virtual int files() const { return 500; }
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &fileLimit), 0);
         path = dir.filePath(QStringLiteral("older.MDB"));
         DbError e;
         auto db = CreateCatalogue(path, kProgramKey, &e);
         ASSERT_TRUE(db) << e.description.toStdString();
         for (const char* sql : kAddedIndexes) ASSERT_FALSE(db->Execute(QStringLiteral("DROP INDEX ") + AddedIndexName(sql)));
+        // Members of archives in deep folders: the index of archives and members is the largest.
+        auto insert = db->CreateQueryDef(QString(), QStringLiteral(
+            "PARAMETERS pFile Text, pPath Text, pMember Text; Insert Into MainFiles (tFile, tPath, tUnpackPath, "
+            "Category_ID) Values (pFile, pPath, pMember, 1)"));
+        ASSERT_TRUE(insert);
         ASSERT_FALSE(db->BeginTrans());
-        for (int i = 0; i < 500; ++i)
-            ASSERT_FALSE(db->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, tUnpackPath, Category_ID) "
-                                                    "Values ('f%1', '/p/a%1.zip', 'f%1', 1)").arg(i)));
+        for (int i = 0; i < files(); ++i) {
+            insert->Parameters(0).Value = QStringLiteral("f%1").arg(i);
+            insert->Parameters(1).Value =
+                QStringLiteral("/home/atari/Sammlung/Spiele und Programme/Disketten aus den Achtzigern/Sammlung %1/a%1.zip").arg(i);
+            insert->Parameters(2).Value = QStringLiteral("Disketten/Spiele/Ein Ordner mit langem Namen/f%1.atr").arg(i);
+            ASSERT_FALSE(insert->Execute());
+        }
         ASSERT_FALSE(db->CommitTrans());
         ASSERT_FALSE(db->Execute(QStringLiteral("VACUUM")));
         db->Close();
@@ -64,6 +79,7 @@ protected:
     void TearDown() override
     {
         CloseDB();
+        emptyDisk();
         SetCatalogueWorkHandler(nullptr);
         SetCatalogueFreeBytesHook(nullptr);
         SetWriteAfterCheckHook(nullptr);
@@ -109,9 +125,50 @@ protected:
         return !goDB->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (7, 'neu')"))
                && !goDB->Execute(QStringLiteral("Delete * From Category Where ID = 7"));
     }
+    // Serves events for `ms` milliseconds: what is due on the event loop comes meanwhile.
+    static void serveFor(int ms)
+    {
+        const QDeadlineTimer end(ms);
+        while (!end.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // The disk is full from now on: the program reads that no room is free on it, and the
+    // catalogue's files cannot grow past the size the catalogue has now (the process's limit
+    // of a file's size), so that the engine meets the full disk where it would. Any thread.
+    void fillDisk()
+    {
+        freeBytes = 0;
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = fileLimit;
+        limit.rlim_cur = rlim_t(QFileInfo(path).size());
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    void emptyDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &fileLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    // The disk's free bytes as the program reads them, once the test has set the hook.
+    void useFreeBytes(qint64 bytes)
+    {
+        freeBytes = bytes;
+        SetCatalogueFreeBytesHook([this](const QString&) { return freeBytes.load(); });
+    }
+    bool logLeft() const
+    {
+        const QFileInfo log(path + QStringLiteral("-wal"));
+        return log.exists() && log.size() > 0;
+    }
 
     QString path;
     QStringList shown;
+    std::atomic<qint64> freeBytes{-1};
+    rlimit fileLimit{};
+};
+
+// The same catalogue with 10,000 files, whose indexes take megabytes as a user's do.
+class LargerOlderCatalogueIndexes : public OlderCatalogueIndexes {
+protected:
+    int files() const override { return 10000; }
 };
 
 } // namespace
@@ -123,8 +180,7 @@ protected:
 // missing and gives no second message; opened with more room, it builds what is missing.
 TEST_F(OlderCatalogueIndexes, ABuildThatFillsTheDiskSaysSoAndIsTriedAgainOnlyWithMoreRoom)
 {
-    qint64 freeBytes = 40'000'000;
-    SetCatalogueFreeBytesHook([&freeBytes](const QString&) { return freeBytes; });
+    useFreeBytes(40'000'000);
     bool full = true;
     SetWriteAfterCheckSetUp([&full](int step) { return full && step == 3 ? QStringLiteral("PRAGMA max_page_count = 1") : QString(); });
     QList<int> steps;
@@ -229,3 +285,109 @@ TEST_F(OlderCatalogueIndexes, TheBuildRunsInTheWriteAheadLogOfAFileInTheSingleFi
     EXPECT_EQ(logAtStep, 1) << "the first index was built in the single-file journal";
     EXPECT_EQ(addedIndexes().size(), int(std::size(kAddedIndexes)));
 }
+
+
+// The disk fills while the third index is built, with two indexes built before it. The index it
+// could not take is undone before the log is given back, so that nothing the catalogue holds
+// lives only in the log: once the catalogue closes, no log is left beside it (a user who
+// deleted one to free room would lose what it held, and the file without it would lack the
+// pages its first page names). A write the user makes after the failed build stays in the
+// catalogue.
+TEST_F(OlderCatalogueIndexes, AnIndexTheFullDiskCannotTakeIsUndoneAndNoLogOutlivesTheCatalogue)
+{
+    useFreeBytes(40'000'000);
+    SetWriteAfterCheckHook([this](int step) {
+        if (step == 3) fillDisk();
+    });
+    openUntil([this] { return !shown.isEmpty() && (shown.last() == kFull || shown.last().isEmpty()); });
+    serveFor(300);
+    EXPECT_EQ(shown.last(), kFull);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(addedIndexes(), (QStringList{QStringLiteral("History_C2"), QStringLiteral("MainFiles_C9")}));
+    ASSERT_FALSE(goDB->Execute(QStringLiteral("Insert Into Category (ID, tCategory) Values (7, 'neu')")));
+    CloseDB();
+    EXPECT_FALSE(logLeft()) << "a log holding what the file lacks stays beside the closed catalogue";
+
+    emptyDisk();
+    shown.clear();
+    openUntil([this] { return !shown.isEmpty(); });
+    EXPECT_EQ(addedIndexes(), (QStringList{QStringLiteral("History_C2"), QStringLiteral("MainFiles_C9")}));
+    QString where = QStringLiteral("ID=7");
+    EXPECT_EQ(LookupField(QStringLiteral("tCategory"), QStringLiteral("Category"), where), QStringLiteral("neu"));
+}
+
+// A build that ran out of room is tried again only once the disk has the room the indexes
+// still missing need, estimated from their table: two megabytes more than the disk had when the
+// build began do not make it try again while those indexes need more than that.
+TEST_F(LargerOlderCatalogueIndexes, TwoMegabytesMoreRoomDoNotBuildAgainIndexesThatNeedMore)
+{
+    useFreeBytes(1'500'000);
+    std::atomic<bool> full{true};
+    SetWriteAfterCheckSetUp([&full](int step) { return full && step == 3 ? QStringLiteral("PRAGMA max_page_count = 1") : QString(); });
+    QList<int> steps;
+    SetWriteAfterCheckHook([&steps](int step) { steps << step; });
+    openUntil([this] { return !messages.isEmpty(); });
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(noted(), QStringLiteral("1500000"));
+    CloseDB();
+    full = false;
+
+    freeBytes = 3'500'000;
+    steps.clear();
+    shown.clear();
+    openUntil([this] { return !shown.isEmpty(); });
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(shown, QStringList{kMissing});
+    EXPECT_TRUE(writes());
+    EXPECT_EQ(messages.size(), 1);
+    CloseDB();
+
+    freeBytes = 40'000'000;
+    steps.clear();
+    shown.clear();
+    openUntil([this] { return !shown.isEmpty() && shown.last().isEmpty(); });
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(addedIndexes().size(), int(std::size(kAddedIndexes)));
+    EXPECT_TRUE(noted().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// A catalogue up to 8 MB gets its indexes before it opens: a disk that cannot take them is said
+// as for a larger catalogue (the status line and one message), the catalogue is written without
+// them, and its later openings say on the status line that they are missing and build them
+// again only once the disk has the room.
+TEST_F(OlderCatalogueIndexes, ASmallCatalogueSaysThatTheDiskCannotTakeItsIndexes)
+{
+    SetForegroundCheckLimit(8 * 1024 * 1024);
+    useFreeBytes(0);
+    fillDisk();
+    ASSERT_TRUE(ConnectDB(path));
+    serveFor(300);
+    EXPECT_EQ(shown, QStringList{kFull});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(kFull + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n"))) << messages[0].toStdString();
+    EXPECT_FALSE(addedIndexes().contains(QStringLiteral("MainFiles_C8")));
+    EXPECT_TRUE(writes());
+    CloseDB();
+    EXPECT_FALSE(logLeft());
+    emptyDisk();
+
+    QList<int> steps;
+    SetWriteAfterCheckHook([&steps](int step) { steps << step; });
+    shown.clear();
+    ASSERT_TRUE(ConnectDB(path));
+    serveFor(300);
+    EXPECT_EQ(shown, QStringList{kMissing});
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+    CloseDB();
+
+    freeBytes = 40'000'000;
+    shown.clear();
+    ASSERT_TRUE(ConnectDB(path));
+    serveFor(300);
+    EXPECT_EQ(addedIndexes().size(), int(std::size(kAddedIndexes)));
+    EXPECT_TRUE(noted().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+}
+
