@@ -88,6 +88,13 @@ public:
     // input is handed over.
     void waitEnded() { postOnce(endScheduled_, &WaitInput::endBusy); }
 
+    bool keepForEnd(QObject* context, std::function<void()> step)
+    {
+        if (!busy()) return false;
+        afterWait_.push_back({context, std::move(step)});
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
@@ -184,6 +191,18 @@ private:
         ShowCovers(false);
         replay();
         keepClickedFocus();
+        runAfterWait();
+    }
+
+    // What was kept for the end of the wait. A step that runs a command that waits again
+    // leaves those after it to that wait's end.
+    void runAfterWait()
+    {
+        while (!busy() && !afterWait_.empty()) {
+            AfterStep next = std::move(afterWait_.front());
+            afterWait_.pop_front();
+            if (next.context) next.step();
+        }
     }
 
     // The line the user clicked into during the wait keeps the focus: a control that took it
@@ -247,6 +266,11 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::deque<Held> held_;
+    struct AfterStep {
+        QPointer<QObject> context;
+        std::function<void()> step;
+    };
+    std::deque<AfterStep> afterWait_;
     // The line of text clicked into during the wait.
     QPointer<QWidget> clickedInto_;
     Qt::MouseButtons droppedButtons_;
@@ -282,6 +306,11 @@ void WaitWithEvents(const std::function<bool()>& finished)
 }
 
 bool InEventWait() { return depth > 0; }
+
+bool AfterWait(QObject* context, std::function<void()> step)
+{
+    return WaitInput::instance().keepForEnd(context, std::move(step));
+}
 
 WaitCover::WaitCover(QWidget* area) : QWidget(area->window()), area_(area)
 {

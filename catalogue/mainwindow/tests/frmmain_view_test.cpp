@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -281,27 +282,50 @@ TEST_F(MainWindowView, CategoriesAndHistoryViewsFillTreeAndList)
     CheckViews(*window);
 }
 
-TEST_F(MainWindowReadingInBackground, ViewsShowTheSameListsAndTheWindowStaysOpenWhileReading)
+TEST_F(MainWindowReadingInBackground, ViewsShowTheSameListsWhileReadingBesideTheWindow)
 {
     const auto window = openWindow();
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 5);
     EXPECT_GT(waits, 0);
-    // Closing while a list is read would end the command that reads it: the window stays.
-    bool closeTried = false, shownAfterClose = false;
-    onWait = [&] {
-        if (closeTried) return;
-        closeTried = true;
-        window->close();
-        shownAfterClose = window->isVisible();
-    };
     CheckViews(*window);
-    EXPECT_TRUE(closeTried);
-    EXPECT_TRUE(shownAfterClose);
-    EXPECT_TRUE(goDB);
-    onWait = nullptr;
     window->searchPane()->cboSearch(1)->setEditText(QStringLiteral("ATR"));
     window->moTimer_Timer();
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 2);
+}
+
+// The window system asks the window to close (Alt+F4), twice, while a click on a column header
+// has the list read sorted: closing then would end the command that reads, so the window stays
+// with its catalogue open while the read runs, and closes once it is over, without being asked
+// again.
+TEST_F(MainWindowReadingInBackground, ACloseAskedForDuringAReadClosesTheWindowOnceTheReadIsOver)
+{
+    const auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    vantile::ListView* grid = window->lstMainFiles()->grid();
+    const auto size = grid->Columns()->Item(Variant(QStringLiteral("Größe")));
+    ASSERT_TRUE(size);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(grid->GetBounds(size->Index(), 0, left, top, right, bottom));
+    const QPoint header = grid->ScrollWnd()->mapTo(window.get(), QPoint((left + right) / 2, top / 2));
+    int closesAsked = 0;
+    bool shownDuringRead = false, openDuringRead = false;
+    holdNextRead([&] {
+        for (; closesAsked < 2; ++closesAsked) {
+            QCloseEvent close;
+            QApplication::sendEvent(window->windowHandle(), &close);
+        }
+        shownDuringRead = window->isVisible();
+        openDuringRead = goDB != nullptr;
+    });
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, header);
+    ASSERT_EQ(closesAsked, 2) << "the click read nothing";
+    EXPECT_TRUE(shownDuringRead);
+    EXPECT_TRUE(openDuringRead);
+    QDeadlineTimer deadline(5000);
+    while (window->isVisible() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(goDB);
 }
 
 namespace {
