@@ -328,7 +328,9 @@ TEST_F(MainWindowActions, TheListStaysAsItIsWhileAMenuIsOpenOverIt)
         ASSERT_EQ(QApplication::activePopupWidget(), edit);
         SysTimer::TickAll();
         EXPECT_EQ(files()->ItemCount(), 5);
-        if (c.rightClick) EXPECT_EQ(fileAt(files()->SelectedIndex()), clicked);
+        if (c.rightClick) {
+            EXPECT_EQ(fileAt(files()->SelectedIndex()), clicked);
+        }
         QTest::keyClick(edit->windowHandle(), Qt::Key_Escape);
         ASSERT_FALSE(QApplication::activePopupWidget());
         SysTimer::TickAll();
