@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -51,13 +54,29 @@ bool MovesFocus(const QKeyEvent* key)
            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// Whether `global` lies on the button of the drop-down box `box`, which opens its list.
+bool OnListButton(const QComboBox* box, const QPoint& global)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    return box->style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, box->mapFromGlobal(global), box)
+           == QStyle::SC_ComboBoxArrow;
+}
+
 // The line of text the pointer of `event` is on, if any: its own receiver, or, for the
-// window that receives the event first, the control under the pointer there. A click on the
-// button of a drop-down box is not on it.
+// window that receives the event first, the control under the pointer there. The frame of a
+// drop-down box that takes typed text, round its line, is part of that line: a click there
+// puts the keys into it at any other time, so it does during a wait. A click on the button of
+// a drop-down box is not on it.
 QLineEdit* LineUnder(QObject* receiver, const QMouseEvent* event)
 {
-    QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)
-                                               : QApplication::widgetAt(event->globalPosition().toPoint());
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : QApplication::widgetAt(global);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit() && !OnListButton(box, global))
+        widget = box->lineEdit();
     auto* line = qobject_cast<QLineEdit*>(widget);
     return line && line->isEnabled() && line->isVisible() ? line : nullptr;
 }

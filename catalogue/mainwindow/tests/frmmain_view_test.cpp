@@ -501,6 +501,50 @@ TEST_F(MainWindowReadingInBackground, AClickIntoTheSearchBoxDuringAReadTakesTheK
     EXPECT_EQ(SelectionsOf(*window), alone) << "the click on the list reached it";
 }
 
+// During a read, a click on the search box's edge (its frame beside the line of text) is a click
+// into the box as it is at any other time: once the read is over the box has the focus, and
+// Strg+A pressed at once selects its text. It opened "Ordner importieren", for the list that had
+// the focus before the click.
+TEST_F(MainWindowReadingInBackground, AClickOnTheSearchBoxEdgeDuringAReadPutsTheKeysThere)
+{
+    const auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QComboBox* box = window->searchPane()->cboSearch(1);
+    // A point of the box's frame, left of its line of text or above it.
+    QPoint inBox(-1, -1);
+    for (const QPoint& p : {QPoint(0, box->height() / 2), QPoint(1, box->height() / 2), QPoint(box->width() / 4, 0),
+                            QPoint(box->width() / 4, 1)})
+        if (!box->childAt(p) && inBox.x() < 0) inBox = p;
+    ASSERT_GE(inBox.x(), 0) << "the line of text covers the box";
+    int dialogs = 0;
+    SetFileDialogHook([&](const FileDialogRequest&) {
+        ++dialogs;
+        return QString();
+    });
+    struct Case {
+        const char* name;
+        bool duringRead;
+    };
+    for (const Case& c : {Case{"no read", false}, Case{"during a read", true}}) {
+        SCOPED_TRACE(c.name);
+        window->lstMainFiles()->grid()->ScrollWnd()->setFocus();
+        QApplication::processEvents();
+        const auto click = [&] { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, box->mapTo(window.get(), inBox)); };
+        if (c.duringRead) {
+            holdNextRead(click);
+            window->BuildView(kViewFiles);
+            ASSERT_TRUE(held.released);
+            QApplication::processEvents();
+        } else {
+            click();
+        }
+        QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_TRUE(box->hasFocus());
+    }
+}
+
 // Keys held behind one that opens a window do not go into it: during a read, Strg+D (rename the
 // chosen category) and Entf (delete the chosen file) open nothing, and the Return and the "q"
 // typed after them neither answer a question nor rename a category. Nothing is deleted or renamed.
