@@ -109,7 +109,7 @@ public:
 
     bool keepForEnd(QObject* context, std::function<void()> step)
     {
-        if (!busy()) return false;
+        if (depth == 0) return false;
         afterWait_.push_back({context, std::move(step)});
         return true;
     }

@@ -23,11 +23,11 @@ namespace tv {
 void WaitWithEvents(const std::function<bool()>& finished);
 // True while such a wait runs.
 bool InEventWait();
-// Keeps `step` for the end of the wait that runs, or that has just ended and still takes the
-// input made meanwhile: it runs once the program is back at its event loop with that input
-// handed over. For what the user asked during a wait that cannot happen in its middle (the
-// window closed from the window system). Steps kept meanwhile run in the order asked, none
-// whose `context` is gone. False, and `step` not kept, when no wait runs or ends.
+// Keeps `step` for the end of the wait that runs: it runs once the program is back at its
+// event loop with the input made meanwhile handed over. For what the user asked during a wait
+// that cannot happen in its middle (the window closed from the window system). Steps kept
+// meanwhile run in the order asked, none whose `context` is gone. False, and `step` not kept,
+// when no wait runs.
 bool AfterWait(QObject* context, std::function<void()> step);
 
 // While one lives, the user's input is taken as during a wait (see WaitWithEvents), and the
