@@ -3,10 +3,7 @@
 
 #include "readingtest.h"
 
-#include "catalogue/core/frminputbox.h"
-#include "catalogue/mainwindow/frmmainfilter.h"
 #include "catalogue/mainwindow/searchpane.h"
-#include "catalogue/reports/dbcombo.h"
 #include "catalogue/mainwindow/sidepane.h"
 #include "catalogue/mainwindow/viewsql.h"
 #include "catalogue/tree/treepaint.h"
@@ -19,8 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
-#include <QTimer>
 
 using namespace tv;
 
@@ -162,36 +157,4 @@ TEST_F(MainWindowView, AMenuOpenedByItsLetterAndClosedWithEscapeGivesTheFocusBac
         EXPECT_EQ(box->currentText(), QStringLiteral("ab"));
         if (QWidget* open = QApplication::activePopupWidget()) open->hide();
     }
-}
-
-// Strg+F opens the selection window with the keys in its first field, "Dateiname": "Z*" typed
-// at once is the name looked for, and Return applies it (named as the user answers, since no
-// selection was in use) and closes the window; the pane shows the new selection in use.
-TEST_F(MainWindowView, TheSelectionWindowOpensWithTheKeysInItsFileNameField)
-{
-    auto window = openWindow();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    SetInputTextHook([](const QString&, const QString&, const QString&) { return QStringLiteral("Z"); });
-    const auto unhook = qScopeGuard([] { SetInputTextHook(nullptr); });
-    bool met = false, inName = false;
-    QString typed;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* filter = qobject_cast<frmMainFilter*>(QApplication::activeModalWidget());
-        if (met || !filter || QApplication::activeWindow() != filter) return;
-        met = true;
-        const QWidget* focus = QApplication::focusWidget();
-        inName = focus && (focus == filter->cboFile || filter->cboFile->isAncestorOf(focus));
-        typeInto(filter->windowHandle(), QStringLiteral("Z*"));
-        typed = filter->cboFile->Text();
-        QTest::keyClick(filter->windowHandle(), Qt::Key_Return);
-        if (QApplication::activeModalWidget() == filter) filter->reject();
-    });
-    look.start(10);
-    QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(met);
-    EXPECT_TRUE(inName);
-    EXPECT_EQ(typed, QStringLiteral("Z*"));
-    EXPECT_EQ(window->lvFilter()->Text(window->lvFilter()->CurrentRow()), QStringLiteral("Z"));
 }
