@@ -7,6 +7,7 @@
 #include "catalogue/core/modlang.h"
 #include "catalogue/core/modsettings.h"
 #include "catalogue/emulators/modemulator.h"
+#include "platform/gui/focusshown.h"
 #include "platform/system/process.h"
 
 #include <QComboBox>
@@ -109,8 +110,9 @@ void frmWizard::ShowStep(int step)
                                                 [focus](const QFrame* f) { return f->isAncestorOf(focus); }));
     for (int i = 1; i <= kSteps; ++i) fraStep[size_t(i)]->setVisible(i == step);
     if (focusLeaves) {
+        // Shown where it lands: a button that holds the focus unmarked looks like any other.
         QWidget* target = FirstTabStop(this, fraStep[size_t(step)]);
-        (target ? target : cmdNext)->setFocus(Qt::TabFocusReason);
+        SetFocusShown(target ? target : cmdNext);
     }
     cmdBack->setEnabled(step > 2);   // the catalogue step cannot be revisited
     cmdNext->setText(Translate(step < kSteps ? QStringLiteral("Weiter") : QStringLiteral("Starten")));

@@ -489,9 +489,13 @@ void frmMain::QueryUnload()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    // Not while a list is being read: the command that reads it still runs. The user closes
-    // again once the busy pointer is gone.
-    if (InEventWait()) {
+    // Not while a list is being read: the command that reads it still runs. The window closes
+    // once the read is over, as the user asked; asked again meanwhile, it closes once.
+    if (closeAfterWait_ || AfterWait(this, [this] {
+            closeAfterWait_ = false;
+            close();
+        })) {
+        closeAfterWait_ = true;
         event->ignore();
         return;
     }

@@ -226,6 +226,8 @@ private:
     bool InBuildView = false;
     // Column keys a language switch changed (old -> new), carried over by the next BuildView.
     QHash<QString, QString> PendingKeyRenames;
+    // A close asked for during a read, to be done once the read is over.
+    bool closeAfterWait_ = false;
 
     QToolBar* tlbMain_ = nullptr;
     std::shared_ptr<ImageList> imgMain_;

@@ -7,6 +7,7 @@
 #include "catalogue/core/modsettings.h"
 #include "catalogue/images/imagelists.h"
 #include "catalogue/reports/dbcombo.h"
+#include "platform/gui/focusshown.h"
 #include "platform/gui/msgbox.h"
 
 #include <QCheckBox>
@@ -273,6 +274,9 @@ void frmMainFilter::InitForm()
         ResetControls();
         SetChanged(false);
     }
+    // The window opens with the keys in its first field, "Dateiname", shown there: what the
+    // user types at once is a name to look for, and Return applies it.
+    SetFocusShown(cboFile);
 }
 
 void frmMainFilter::SetOperatorCaption(int index, const QString& caption)

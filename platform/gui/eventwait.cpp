@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -51,13 +54,29 @@ bool MovesFocus(const QKeyEvent* key)
            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// Whether `global` lies on the button of the drop-down box `box`, which opens its list.
+bool OnListButton(const QComboBox* box, const QPoint& global)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    return box->style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, box->mapFromGlobal(global), box)
+           == QStyle::SC_ComboBoxArrow;
+}
+
 // The line of text the pointer of `event` is on, if any: its own receiver, or, for the
-// window that receives the event first, the control under the pointer there. A click on the
-// button of a drop-down box is not on it.
+// window that receives the event first, the control under the pointer there. The frame of a
+// drop-down box that takes typed text, round its line, is part of that line: a click there
+// puts the keys into it at any other time, so it does during a wait. A click on the button of
+// a drop-down box is not on it.
 QLineEdit* LineUnder(QObject* receiver, const QMouseEvent* event)
 {
-    QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)
-                                               : QApplication::widgetAt(event->globalPosition().toPoint());
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : QApplication::widgetAt(global);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit() && !OnListButton(box, global))
+        widget = box->lineEdit();
     auto* line = qobject_cast<QLineEdit*>(widget);
     return line && line->isEnabled() && line->isVisible() ? line : nullptr;
 }
@@ -87,6 +106,13 @@ public:
     // is back at its event loop, with what queued up drained; then the covers go and the kept
     // input is handed over.
     void waitEnded() { postOnce(endScheduled_, &WaitInput::endBusy); }
+
+    bool keepForEnd(QObject* context, std::function<void()> step)
+    {
+        if (depth == 0) return false;
+        afterWait_.push_back({context, std::move(step)});
+        return true;
+    }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -184,6 +210,18 @@ private:
         ShowCovers(false);
         replay();
         keepClickedFocus();
+        runAfterWait();
+    }
+
+    // What was kept for the end of the wait. A step that runs a command that waits again
+    // leaves those after it to that wait's end.
+    void runAfterWait()
+    {
+        while (!busy() && !afterWait_.empty()) {
+            AfterStep next = std::move(afterWait_.front());
+            afterWait_.pop_front();
+            if (next.context) next.step();
+        }
     }
 
     // The line the user clicked into during the wait keeps the focus: a control that took it
@@ -247,6 +285,11 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::deque<Held> held_;
+    struct AfterStep {
+        QPointer<QObject> context;
+        std::function<void()> step;
+    };
+    std::deque<AfterStep> afterWait_;
     // The line of text clicked into during the wait.
     QPointer<QWidget> clickedInto_;
     Qt::MouseButtons droppedButtons_;
@@ -282,6 +325,11 @@ void WaitWithEvents(const std::function<bool()>& finished)
 }
 
 bool InEventWait() { return depth > 0; }
+
+bool AfterWait(QObject* context, std::function<void()> step)
+{
+    return WaitInput::instance().keepForEnd(context, std::move(step));
+}
 
 WaitCover::WaitCover(QWidget* area) : QWidget(area->window()), area_(area)
 {

@@ -23,6 +23,12 @@ namespace tv {
 void WaitWithEvents(const std::function<bool()>& finished);
 // True while such a wait runs.
 bool InEventWait();
+// Keeps `step` for the end of the wait that runs: it runs once the program is back at its
+// event loop with the input made meanwhile handed over. For what the user asked during a wait
+// that cannot happen in its middle (the window closed from the window system). Steps kept
+// meanwhile run in the order asked, none whose `context` is gone. False, and `step` not kept,
+// when no wait runs.
+bool AfterWait(QObject* context, std::function<void()> step);
 
 // While one lives, the user's input is taken as during a wait (see WaitWithEvents), and the
 // program counts as waiting, but no WaitCover shows: for a command that works through a long

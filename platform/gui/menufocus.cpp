@@ -12,7 +12,7 @@ namespace tv {
 
 namespace {
 
-// Watches the bar (how its menus are opened) and its menus (Escape), a child of the bar.
+// Watches the bar (the menus it gains) and its menus (Escape), a child of the bar.
 class MenuEscapeWatch : public QObject {
 public:
     explicit MenuEscapeWatch(QMenuBar* bar) : QObject(bar), bar_(bar)
@@ -25,16 +25,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == bar_) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress: byMouse_ = true; break;
-            case QEvent::Shortcut:
-            case QEvent::KeyPress: byMouse_ = false; break;
-            case QEvent::ActionAdded: watch(static_cast<QActionEvent*>(event)->action()); break;
-            default: break;
-            }
+            if (event->type() == QEvent::ActionAdded) watch(static_cast<QActionEvent*>(event)->action());
             return false;
         }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && byMouse_)
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             QMetaObject::invokeMethod(this, [this] { leaveKeyboardMode(); }, Qt::QueuedConnection);
         return false;
     }
@@ -54,7 +48,6 @@ private:
     }
 
     QPointer<QMenuBar> bar_;
-    bool byMouse_ = false;
 };
 
 } // namespace

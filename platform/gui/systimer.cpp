@@ -47,6 +47,15 @@ bool BehindModal(const QWidget* control)
         return modal->parentWidget() && LiesIn(modal->parentWidget()->window(), window);
     return true;
 }
+
+// Whether a menu (or another pop-up: a drop-down list) is open in front of `control`: one
+// opened from the control's window, or over it, that the control does not lie in. A command
+// chosen there acts on what the window showed when the menu opened.
+bool BehindMenu(const QWidget* control)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && !LiesIn(control->window(), popup);
+}
 } // namespace
 
 SysTimer::SysTimer() { liveTimers().push_back(this); }
@@ -99,7 +108,7 @@ void SysTimer::fire()
     Timer.raise();
 }
 
-bool SysTimer::Held() const { return owner_ && (MsgBoxOpen() || BehindModal(owner_)); }
+bool SysTimer::Held() const { return owner_ && (MsgBoxOpen() || BehindModal(owner_) || BehindMenu(owner_)); }
 
 void SysTimer::tick()
 {

@@ -5,9 +5,10 @@
 // the timer that called it.
 //
 // A timer may work for a control (setOwner): its ticks then wait while the user is asked
-// something in front of that control, a message box or a modal window the control does not lie
-// in, so that nothing the timer does changes what the question is about. The next tick after
-// the answer runs. A timer without an owner ticks on.
+// something in front of that control, a message box, a modal window or an open menu the control
+// does not lie in, so that nothing the timer does changes what the question or the menu's
+// command is about. The next tick after the answer (or once the menu is closed) runs. A timer
+// without an owner ticks on.
 //
 // Tests run timers by hand: in manual mode no real timer starts, and TickAll raises Timer
 // once on every enabled timer.

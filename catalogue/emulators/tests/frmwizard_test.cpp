@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +234,38 @@ TEST_F(FirstRunWizard, ReturnGoesForwardOnEveryStep)
     QTest::keyClick(window, Qt::Key_Return);   // "Starten"
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
     EXPECT_EQ((*gcolEmulators.item(1))->Path, program);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// Step 4 opens with the focus on "Datei importieren", and the button shows it: it looks other
+// than without the focus. Reached with Return, and with a click on "Weiter".
+TEST_F(FirstRunWizard, TheImportStepShowsWhereTheFocusIs)
+{
+    QWindow* window = ShowActive();
+    ASSERT_TRUE(window);
+    newDbResult = true;
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on Weiter" : "Return");
+        if (form->Step() == 4) form->cmdBack->click();
+        while (form->Step() < 3) QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EQ(form->Step(), 3);
+        if (click)
+            QTest::mouseClick(window, Qt::LeftButton, {}, form->cmdNext->mapTo(form.get(), form->cmdNext->rect().center()));
+        else
+            QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EQ(form->Step(), 4);
+        ASSERT_EQ(QApplication::focusWidget(), form->cmdAddFile);
+        const QImage focused = form->cmdAddFile->grab().toImage();
+        form->cmdNext->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = form->cmdAddFile->grab().toImage();
+        EXPECT_NE(focused, unfocused) << "nothing shows the focus";
+        form->cmdAddFile->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace

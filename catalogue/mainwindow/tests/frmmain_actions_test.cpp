@@ -299,6 +299,49 @@ TEST_F(MainWindowActions, TheListStaysAsItIsWhileTheUserIsAskedAboutIt)
     searchAgain();
 }
 
+// An open menu stands in front of the list as a question does. Typed into "Datei", then the
+// edit menu opened by a right click on a row, or "Bearbeiten" opened with Alt+B: the pause
+// passing while the menu is open changes nothing behind it (the list keeps its rows, the clicked
+// row stays chosen for the menu's command), and the search runs once the menu is closed.
+TEST_F(MainWindowActions, TheListStaysAsItIsWhileAMenuIsOpenOverIt)
+{
+    QApplication::setActiveWindow(window.get());
+    QLineEdit* box = window->searchPane()->cboSearch(1)->lineEdit();
+    const QPoint boxPoint = box->mapTo(window.get(), box->rect().center());
+    const auto fileAt = [this](int row) { return files()->FieldValue(Variant(QStringLiteral("Datei")), row).text(); };
+    auto* edit = qobject_cast<QMenu*>(command("mnuDel")->parent());
+    ASSERT_TRUE(edit);
+    struct Case {
+        const char* name;
+        bool rightClick;  // else Alt+B
+    };
+    for (const Case& c : {Case{"right click on a row", true}, Case{"Alt+B", false}}) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, boxPoint);
+        typeInto(window->windowHandle(), QStringLiteral("pic"));
+        ASSERT_TRUE(window->searchPane()->moTimer()->Enabled());
+        const QString clicked = fileAt(2);
+        if (c.rightClick)
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, RowPoint(files()->grid(), window.get(), 2));
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key_B, Qt::AltModifier);
+        ASSERT_EQ(QApplication::activePopupWidget(), edit);
+        SysTimer::TickAll();
+        EXPECT_EQ(files()->ItemCount(), 5);
+        if (c.rightClick) {
+            EXPECT_EQ(fileAt(files()->SelectedIndex()), clicked);
+        }
+        QTest::keyClick(edit->windowHandle(), Qt::Key_Escape);
+        ASSERT_FALSE(QApplication::activePopupWidget());
+        SysTimer::TickAll();
+        ASSERT_EQ(files()->ItemCount(), 1);
+        EXPECT_EQ(fileAt(0), QStringLiteral("PIC.GIF"));
+        type(1, QString());
+        SysTimer::TickAll();
+        ASSERT_EQ(files()->ItemCount(), 5);
+    }
+}
+
 // A text typed into "Datei" that its list holds already is no choice from the list: a click on a
 // row takes the row out of the list on screen, and the search waits for the typing pause.
 TEST_F(MainWindowActions, LeavingTheBoxWithAKnownTextWaitsForThePause)

@@ -129,3 +129,32 @@ TEST_F(MainWindowView, AMenuClosedWithEscapeGivesTheFocusBackToTheControlItWasIn
     typeInto(window->windowHandle(), QStringLiteral("a"));
     EXPECT_EQ(box->currentText(), QStringLiteral("a"));
 }
+
+// A menu of the menu bar opened by its letter (Alt+D, Alt+B) and closed with Escape: the search
+// box the user was in has the focus again, and "ab" typed next goes into it, not to the bar's
+// access letters (A opened "Ansicht").
+TEST_F(MainWindowView, AMenuOpenedByItsLetterAndClosedWithEscapeGivesTheFocusBack)
+{
+    auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QComboBox* box = window->searchPane()->cboSearch(1);
+    const QPoint boxPoint = box->lineEdit()->mapTo(window.get(), box->lineEdit()->rect().center());
+    for (const Qt::Key letter : {Qt::Key_D, Qt::Key_B}) {
+        SCOPED_TRACE(letter);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, boxPoint);
+        box->setEditText(QString());
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(window->windowHandle(), letter, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_TRUE(box->hasFocus());
+        typeInto(window->windowHandle(), QStringLiteral("ab"));
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_EQ(box->currentText(), QStringLiteral("ab"));
+        if (QWidget* open = QApplication::activePopupWidget()) open->hide();
+    }
+}

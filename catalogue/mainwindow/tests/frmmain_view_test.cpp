@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -331,27 +332,50 @@ TEST_F(MainWindowView, CategoriesAndHistoryViewsFillTreeAndList)
     CheckViews(*window);
 }
 
-TEST_F(MainWindowReadingInBackground, ViewsShowTheSameListsAndTheWindowStaysOpenWhileReading)
+TEST_F(MainWindowReadingInBackground, ViewsShowTheSameListsWhileReadingBesideTheWindow)
 {
     const auto window = openWindow();
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 5);
     EXPECT_GT(waits, 0);
-    // Closing while a list is read would end the command that reads it: the window stays.
-    bool closeTried = false, shownAfterClose = false;
-    onWait = [&] {
-        if (closeTried) return;
-        closeTried = true;
-        window->close();
-        shownAfterClose = window->isVisible();
-    };
     CheckViews(*window);
-    EXPECT_TRUE(closeTried);
-    EXPECT_TRUE(shownAfterClose);
-    EXPECT_TRUE(goDB);
-    onWait = nullptr;
     window->searchPane()->cboSearch(1)->setEditText(QStringLiteral("ATR"));
     window->moTimer_Timer();
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 2);
+}
+
+// The window system asks the window to close (Alt+F4), twice, while a click on a column header
+// has the list read sorted: closing then would end the command that reads, so the window stays
+// with its catalogue open while the read runs, and closes once it is over, without being asked
+// again.
+TEST_F(MainWindowReadingInBackground, ACloseAskedForDuringAReadClosesTheWindowOnceTheReadIsOver)
+{
+    const auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    vantile::ListView* grid = window->lstMainFiles()->grid();
+    const auto size = grid->Columns()->Item(Variant(QStringLiteral("Größe")));
+    ASSERT_TRUE(size);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(grid->GetBounds(size->Index(), 0, left, top, right, bottom));
+    const QPoint header = grid->ScrollWnd()->mapTo(window.get(), QPoint((left + right) / 2, top / 2));
+    int closesAsked = 0;
+    bool shownDuringRead = false, openDuringRead = false;
+    holdNextRead([&] {
+        for (; closesAsked < 2; ++closesAsked) {
+            QCloseEvent close;
+            QApplication::sendEvent(window->windowHandle(), &close);
+        }
+        shownDuringRead = window->isVisible();
+        openDuringRead = goDB != nullptr;
+    });
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, header);
+    ASSERT_EQ(closesAsked, 2) << "the click read nothing";
+    EXPECT_TRUE(shownDuringRead);
+    EXPECT_TRUE(openDuringRead);
+    QDeadlineTimer deadline(5000);
+    while (window->isVisible() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(goDB);
 }
 
 namespace {
@@ -525,6 +549,50 @@ TEST_F(MainWindowReadingInBackground, AClickIntoTheSearchBoxDuringAReadTakesTheK
     EXPECT_EQ(edit->text(), QStringLiteral("P"));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(SelectionsOf(*window), alone) << "the click on the list reached it";
+}
+
+// During a read, a click on the search box's edge (its frame beside the line of text) is a click
+// into the box as it is at any other time: once the read is over the box has the focus, and
+// Strg+A pressed at once selects its text. It opened "Ordner importieren", for the list that had
+// the focus before the click.
+TEST_F(MainWindowReadingInBackground, AClickOnTheSearchBoxEdgeDuringAReadPutsTheKeysThere)
+{
+    const auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QComboBox* box = window->searchPane()->cboSearch(1);
+    // A point of the box's frame, left of its line of text or above it.
+    QPoint inBox(-1, -1);
+    for (const QPoint& p : {QPoint(0, box->height() / 2), QPoint(1, box->height() / 2), QPoint(box->width() / 4, 0),
+                            QPoint(box->width() / 4, 1)})
+        if (!box->childAt(p) && inBox.x() < 0) inBox = p;
+    ASSERT_GE(inBox.x(), 0) << "the line of text covers the box";
+    int dialogs = 0;
+    SetFileDialogHook([&](const FileDialogRequest&) {
+        ++dialogs;
+        return QString();
+    });
+    struct Case {
+        const char* name;
+        bool duringRead;
+    };
+    for (const Case& c : {Case{"no read", false}, Case{"during a read", true}}) {
+        SCOPED_TRACE(c.name);
+        window->lstMainFiles()->grid()->ScrollWnd()->setFocus();
+        QApplication::processEvents();
+        const auto click = [&] { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, box->mapTo(window.get(), inBox)); };
+        if (c.duringRead) {
+            holdNextRead(click);
+            window->BuildView(kViewFiles);
+            ASSERT_TRUE(held.released);
+            QApplication::processEvents();
+        } else {
+            click();
+        }
+        QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_TRUE(box->hasFocus());
+    }
 }
 
 // Keys held behind one that opens a window do not go into it: during a read, Strg+D (rename the

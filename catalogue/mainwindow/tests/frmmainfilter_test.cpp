@@ -225,6 +225,28 @@ TEST_F(SelectionWindowTest, ReturnInAFieldAppliesAndCloses)
     for (int i : {3, 4, 5}) EXPECT_EQ(w.cmdCompare[i]->text(), QStringLiteral("X")) << i;
 }
 
+// The window opens with the keys in its first field, "Dateiname", also while no selection is in
+// use: "Z*" typed at once is the name looked for, and Return applies it (as a new selection, named
+// as the user answers) and closes the window.
+TEST_F(SelectionWindowTest, OpensWithTheKeysInItsFileNameField)
+{
+    CreateDefaultFilters(filters);
+    frmMainFilter& w = open(0);
+    answers << QStringLiteral("Z");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == w.cboFile || w.cboFile->isAncestorOf(focus)));
+    for (const char c : {'Z', '*'}) QTest::keyClick(w.windowHandle(), c);
+    EXPECT_EQ(w.cboFile->Text(), QStringLiteral("Z*"));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(calls, QStringList{QStringLiteral("create 6")});
+    EXPECT_TRUE(conditionTexts(**filters.item(QStringLiteral("6"))).contains(QStringLiteral("tFile|( )|Z*|")))
+        << conditionTexts(**filters.item(QStringLiteral("6"))).join(' ').toStdString();
+}
+
 // Return on a focused button presses that button, not "OK": "Beenden" leaves the changed
 // selection as it was stored, "Übernehmen" applies it and keeps the window open, a compare
 // button turns to its next symbol, a tool-bar command runs.
