@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,13 +66,20 @@ std::string quoted(const std::string& name)
 
 // `shape` with {T}, {C} and {I} replaced by the quoted names of the table, the column and the
 // index of `source`.
-std::string statement(std::string shape, const Source& source)
+std::string statement(const char* shape, const Source& source)
 {
-    const std::pair<const char*, const std::string*> names[] = {
-        {"{T}", &source.table()}, {"{C}", &source.column()}, {"{I}", &source.index()}};
-    for (const auto& [mark, name] : names)
-        for (size_t at; (at = shape.find(mark)) != std::string::npos;) shape.replace(at, 3, quoted(*name));
-    return shape;
+    static const char marks[] = "TCI";
+    std::string sql;
+    for (const char* c = shape; *c; ++c) {
+        const char* mark = c[0] == '{' && c[1] && c[2] == '}' ? std::strchr(marks, c[1]) : nullptr;
+        if (!mark) {
+            sql += *c;
+            continue;
+        }
+        sql += quoted(source.names[mark - marks]);
+        c += 2;
+    }
+    return sql;
 }
 
 // What a connection's files were when it found files: the file's data version as the connection

@@ -189,10 +189,10 @@ TEST_P(PathScan, ReadsByKeyGiveTheFilesOfTheCatalogueAsItIsNow)
 // without them it cannot be read at all.
 TEST_P(PathScan, ReadsTheTableItsArgumentsName)
 {
-    exec("CREATE TABLE [Alte \"Dateien\"] (Nr INTEGER PRIMARY KEY, [Pfad'] VARCHAR(255))");
-    exec("CREATE INDEX [Alte Pfade] ON [Alte \"Dateien\"] ([Pfad'])");
+    exec("CREATE TABLE [Alte \"Dateien\"] (Nr INTEGER PRIMARY KEY, [Pfad' {C}] VARCHAR(255))");
+    exec("CREATE INDEX [Alte Pfade] ON [Alte \"Dateien\"] ([Pfad' {C}])");
     exec("INSERT INTO [Alte \"Dateien\"] VALUES (3, '/x/eins'), (5, '/y/zwei'), (8, '/x/drei'), (9, NULL), (12, '/z/x')");
-    EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM tv_pathfound('Alte \"Dateien\"', 'Pfad''', 'Alte Pfade')"
+    EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM tv_pathfound('Alte \"Dateien\"', 'Pfad'' {C}', 'Alte Pfade')"
                                  " WHERE Pattern='/x/*'")),
               (std::vector<long>{3, 8}));
     auto rs = db->OpenRecordset(QStringLiteral("SELECT ID FROM tv_pathfound WHERE Pattern='*'"), dbOpenSnapshot);
