@@ -147,6 +147,9 @@ struct Cursor {
     int lookedUpChanges = -1;
     sqlite3_stmt* check = nullptr;
     Source checkSource;
+    // The keys checked one by one so far, and how many make finding every file cheaper.
+    sqlite3_int64 checks = 0;
+    sqlite3_int64 checksBeforeFinding = -1;
 };
 
 // Runs `sql` on `db` with the texts `texts` bound in order and appends the first column of every
@@ -269,22 +272,28 @@ struct Scanner {
     }
 };
 
+// The first and the last key of the table (and `last` below `first` when it is empty).
+int keyRange(sqlite3* db, const Source& source, sqlite3_int64* first, sqlite3_int64* last)
+{
+    *first = 0;
+    *last = -1;
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = statement("SELECT min(rowid), max(rowid) FROM {T}", source);
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+        *first = sqlite3_column_int64(stmt, 0);
+        *last = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? SQLITE_OK : rc == SQLITE_OK ? SQLITE_ERROR : rc;
+}
+
 // The keys of the files whose path matches `pattern`, ascending.
 int findFiles(const VTab& tab, const Source& source, const std::string& pattern, Keys* out)
 {
     out->clear();
     sqlite3_int64 first = 0, last = -1;
-    {
-        sqlite3_stmt* stmt = nullptr;
-        const std::string sql = statement("SELECT min(rowid), max(rowid) FROM {T}", source);
-        int rc = sqlite3_prepare_v2(tab.db, sql.c_str(), int(sql.size()), &stmt, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
-            first = sqlite3_column_int64(stmt, 0);
-            last = sqlite3_column_int64(stmt, 1);
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
-    }
+    if (const int rc = keyRange(tab.db, source, &first, &last); rc != SQLITE_OK) return rc;
     // Connections of their own would not see what this one has not committed yet; and without
     // the path index (a salvaged file) each range would read the whole table.
     const int ranges = rangesFor(last - first + 1);
@@ -348,6 +357,36 @@ int checkOne(const VTab& tab, Cursor* cur, sqlite3_value* key, bool* matches)
     sqlite3_reset(cur->check);
     *matches = rc == SQLITE_ROW;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Finds every file whose path matches, for the cursor and, unless the connection is inside a
+// transaction of its own (which may be rolled back), for the reads of given keys after it.
+int findAndKeep(const VTab& tab, Cursor* cur)
+{
+    auto keys = std::make_shared<Keys>();
+    FileState state;
+    const bool keepable = sqlite3_get_autocommit(tab.db) && readState(tab.db, &state);
+    if (const int rc = findFiles(tab, cur->source, cur->pattern, keys.get()); rc != SQLITE_OK) return rc;
+    cur->keys = std::move(keys);
+    if (keepable) keep(tab.opening, Kept{cur->source, cur->pattern, state, cur->keys});
+    return SQLITE_OK;
+}
+
+// Checking the keys one by one looks up each file's row; the engine may give a statement's
+// every file so (a list walked in another index): past a thirty-second of the table's files,
+// or a few thousand in a small one, finding every file at once costs less than the rest.
+constexpr sqlite3_int64 kChecksBeforeFinding = 4096;
+constexpr sqlite3_int64 kShareChecked = 32;
+
+bool findingPays(const VTab& tab, Cursor* cur)
+{
+    if (++cur->checks <= kChecksBeforeFinding) return false;
+    if (cur->checksBeforeFinding < 0) {
+        sqlite3_int64 first = 0, last = -1;
+        keyRange(tab.db, cur->source, &first, &last);
+        cur->checksBeforeFinding = std::max(kChecksBeforeFinding, (last - first + 1) / kShareChecked);
+    }
+    return cur->checks > cur->checksBeforeFinding;
 }
 
 thread_local bool declaring = false;
@@ -448,20 +487,27 @@ struct Calls {
             if (!name) return failed(tab, SQLITE_ERROR, "tv_pathfound: the table, path column or index is Null");
             source.names[n].assign(name, size_t(sqlite3_value_bytes(argv[n])));
         }
-        if (!(source == cur->source)) cur->lookedUp = false;
-        cur->source = std::move(source);
         // No path matches a Null pattern.
         if (sqlite3_value_type(argv[Pattern - 1]) == SQLITE_NULL) return SQLITE_OK;
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[Pattern - 1]));
-        const std::string pattern(text ? text : "", size_t(sqlite3_value_bytes(argv[Pattern - 1])));
-        if (pattern != cur->pattern) cur->lookedUp = false;
-        cur->pattern = pattern;
+        std::string pattern(text ? text : "", size_t(sqlite3_value_bytes(argv[Pattern - 1])));
+        if (!(source == cur->source) || pattern != cur->pattern) {
+            cur->lookedUp = false;
+            cur->checks = 0;
+            cur->checksBeforeFinding = -1;
+            cur->source = std::move(source);
+            cur->pattern = std::move(pattern);
+        }
 
         if (plan == ByKey && argc > Pattern) {
             sqlite3_value* key = argv[Pattern];
             if (!cur->lookedUp || cur->lookedUpChanges != sqlite3_total_changes(tab->db)) {
                 cur->keys = keptKeys(*tab, cur->source, cur->pattern);
                 cur->lookedUp = true;
+                cur->lookedUpChanges = sqlite3_total_changes(tab->db);
+            }
+            if (!cur->keys && findingPays(*tab, cur)) {
+                if (const int rc = findAndKeep(*tab, cur); rc != SQLITE_OK) return failed(tab, rc, sqlite3_errmsg(tab->db));
                 cur->lookedUpChanges = sqlite3_total_changes(tab->db);
             }
             if (cur->keys && sqlite3_value_type(key) == SQLITE_INTEGER) {
@@ -479,15 +525,8 @@ struct Calls {
             return SQLITE_OK;
         }
 
-        auto keys = std::make_shared<Keys>();
-        FileState state;
-        // What a connection inside a transaction of its own found may be rolled back.
-        const bool keepable = sqlite3_get_autocommit(tab->db) && readState(tab->db, &state);
-        if (const int rc = findFiles(*tab, cur->source, cur->pattern, keys.get()); rc != SQLITE_OK)
-            return failed(tab, rc, sqlite3_errmsg(tab->db));
-        cur->keys = std::move(keys);
+        if (const int rc = findAndKeep(*tab, cur); rc != SQLITE_OK) return failed(tab, rc, sqlite3_errmsg(tab->db));
         cur->lookedUp = false;
-        if (keepable) keep(tab->opening, Kept{cur->source, cur->pattern, state, cur->keys});
         cur->at = cur->keys->data();
         cur->end = cur->at + cur->keys->size();
         return SQLITE_OK;
