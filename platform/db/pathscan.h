@@ -9,7 +9,7 @@ namespace tv {
 // The files whose path matches a Jet pattern, as a table the views join their files to. Its
 // first three arguments name the table of files (its rowid the files' key), the column of
 // their paths and the index on that column, which this layer knows nothing of:
-//     ... Inner Join tv_pathfound('MainFiles', 'tPath', 'MainFiles_C3') As PF
+//     ... Inner Join tv_pathfound('Files', 'Path', 'Files_Path') As PF
 //             on PF.ID=F.ID And PF.Pattern='*/Q/*'
 // A path search compares every path of the catalogue, at a million files some 75 MB of the
 // path index, and most of its time goes to reading and decrypting those pages one after the
