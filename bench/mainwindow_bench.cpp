@@ -824,7 +824,8 @@ private:
     {
         static const QRegularExpression table(QStringLiteral("\\bMainFiles as F\\b"));
         static const QRegularExpression pathJoin(
-            QStringLiteral(" Inner Join tv_pathfound As PF on PF\\.ID=F\\.ID And PF\\.Pattern=('(?:[^']|'')*')"));
+            QStringLiteral(" Inner Join tv_pathfound\\('MainFiles','tPath','MainFiles_C3'\\) As PF on PF\\.ID=F\\.ID"
+                           " And PF\\.Pattern=('(?:[^']|'')*')"));
         static const QRegularExpression where(QStringLiteral("\\)\\s+where\\s"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression order(QStringLiteral("\\s+ORDER BY\\s"), QRegularExpression::CaseInsensitiveOption);
         sql.replace(table, QStringLiteral("MainFiles as F NOT INDEXED"));

@@ -49,7 +49,7 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     const QByteArray fileKey = tv::DerivedFileKey(path, key);
     if (!fileKey.isEmpty()) sqlite3_key(db_, fileKey.constData(), int(fileKey.size()));
     tv::RegisterJetFunctions(db_);
-    tv::RegisterPathModule(db_, path.toUtf8(), [name = path.toUtf8(), fileKey]() -> sqlite3* {
+    tv::RegisterPathModule(db_, [name = path.toUtf8(), fileKey]() -> sqlite3* {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
             && (fileKey.isEmpty() || sqlite3_key(db, fileKey.constData(), int(fileKey.size())) == SQLITE_OK)

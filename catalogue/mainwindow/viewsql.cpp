@@ -209,17 +209,19 @@ ViewSql BuildViewSql(const ViewRequest& r)
         QString join;
         where = AddWhere(where, likeClause("F.tFile like", r.FileSearch), join);
     }
-    // The files whose path matches come from a table of their own (tv_pathfound), which reads
-    // the path index in ranges side by side and gives their keys in ascending order; the files
-    // are joined to it by key. As a plain condition the engine would walk the files in the
-    // list's order and read every file's row to compare its path: at a million files for tens
-    // of seconds. The rows of a screen, read by their keys, are checked against the files it
-    // found. The condition stands in the join, so that the view's own WHERE stays the first in
-    // the text, where the lists add theirs; and beside a join the engine names a bare column
-    // by its text ("F.ID"), so the key is named.
+    // The files whose path matches come from a table of their own (tv_pathfound), told the
+    // files' table, their path column and its index, which reads the path index in ranges side
+    // by side and gives their keys in ascending order; the files are joined to it by key. As a
+    // plain condition the engine would walk the files in the list's order and read every
+    // file's row to compare its path: at a million files for tens of seconds. The rows of a
+    // screen, read by their keys, are checked against the files it found. The condition stands
+    // in the join, so that the view's own WHERE stays the first in the text, where the lists
+    // add theirs; and beside a join the engine names a bare column by its text ("F.ID"), so
+    // the key is named.
     QString pathJoin, id = QStringLiteral("F.ID");
     if (!r.PathSearch.isEmpty()) {
-        pathJoin = QStringLiteral(" Inner Join tv_pathfound As PF on PF.ID=F.ID And ") + likeClause("PF.Pattern=", r.PathSearch);
+        pathJoin = QStringLiteral(" Inner Join tv_pathfound('MainFiles','tPath','MainFiles_C3') As PF on PF.ID=F.ID And ")
+                   + likeClause("PF.Pattern=", r.PathSearch);
         id += QStringLiteral(" As ID");
     }
 

@@ -159,7 +159,7 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
     }
     rc = RegisterJetFunctions(c->db_);
     if (rc == SQLITE_OK) rc = RegisterFindModule(c->db_);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(c->db_, c->openName_, pathReader(c->Companion()));
+    if (rc == SQLITE_OK) rc = RegisterPathModule(c->db_, pathReader(c->Companion()));
     DbError e = rc == SQLITE_OK ? c->RunPlain(QStringLiteral("PRAGMA synchronous=NORMAL")) : c->EngineError();
     // The large reads of the views run on the reading connection (OpenReadHandle), which keeps
     // the large cache; this one writes and answers the small reads asked while one runs, for
@@ -200,7 +200,7 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags, key, writableSchema, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(db, name, pathReader({name, openFlags, key, writableSchema}));
+    if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader({name, openFlags, key, writableSchema}));
     // The large cache: the reads that come here are the large ones, the views' whole lists.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, CacheSizePragma(kReadCacheKiB).constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
@@ -212,7 +212,7 @@ sqlite3* DbConnection::OpenWriteHandle(const QByteArray& name, int flags, const 
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags & ~SQLITE_OPEN_CREATE, key, false, &db);
     if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(db, name, pathReader({name, flags, key, false}));
+    if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader({name, flags, key, false}));
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // Building an index sorts the whole table: in pieces of this cache's size, kept in
     // temporary files rather than in the program's memory.

@@ -35,130 +35,114 @@ struct Cursor {
 
 enum Plan { ForwardAll = 0, ForwardFrom = 1, BackwardFrom = 2, BackwardAll = 3 };
 
-int xConnect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** err)
-{
-    auto it = argc > 3 ? registry().find(atoi(argv[3])) : registry().end();
-    if (it == registry().end()) {
-        *err = sqlite3_mprintf("no rows for this find table");
-        return SQLITE_ERROR;
-    }
-    QStringList columns;
-    for (QString name : it->second->names()) {
-        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        columns.append(QStringLiteral("\"%1\" COLLATE %2").arg(name, QLatin1String(kTextCollation)));
-    }
-    const QByteArray schema = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1Char(','))).toUtf8();
-    const int rc = sqlite3_declare_vtab(db, schema.constData());
-    if (rc != SQLITE_OK) return rc;
-    auto* tab = static_cast<VTab*>(sqlite3_malloc(sizeof(VTab)));
-    std::memset(tab, 0, sizeof(VTab));
-    tab->owner = it->second;
-    *out = &tab->base;
-    return SQLITE_OK;
-}
-
-int xDisconnect(sqlite3_vtab* tab)
-{
-    sqlite3_free(tab);
-    return SQLITE_OK;
-}
-
-int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
-{
-    int plan = ForwardAll;
-    for (int i = 0; i < info->nConstraint; ++i) {
-        const auto& c = info->aConstraint[i];
-        if (!c.usable || c.iColumn != -1) continue;
-        if (c.op == SQLITE_INDEX_CONSTRAINT_GE || c.op == SQLITE_INDEX_CONSTRAINT_LE) {
-            plan = c.op == SQLITE_INDEX_CONSTRAINT_GE ? ForwardFrom : BackwardFrom;
-            info->aConstraintUsage[i].argvIndex = 1;
-            info->aConstraintUsage[i].omit = 1;
-            break;
+// The engine's calls; the rows are the owner's result, read in place.
+struct Calls {
+    static int xConnect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** err)
+    {
+        auto it = argc > 3 ? registry().find(atoi(argv[3])) : registry().end();
+        if (it == registry().end()) {
+            *err = sqlite3_mprintf("no rows for this find table");
+            return SQLITE_ERROR;
         }
+        QStringList columns;
+        for (QString name : it->second->names()) {
+            name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            columns.append(QStringLiteral("\"%1\" COLLATE %2").arg(name, QLatin1String(kTextCollation)));
+        }
+        const QByteArray schema = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1Char(','))).toUtf8();
+        const int rc = sqlite3_declare_vtab(db, schema.constData());
+        if (rc != SQLITE_OK) return rc;
+        auto* tab = static_cast<VTab*>(sqlite3_malloc(sizeof(VTab)));
+        std::memset(tab, 0, sizeof(VTab));
+        tab->owner = it->second;
+        *out = &tab->base;
+        return SQLITE_OK;
     }
-    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1) {
-        const bool desc = info->aOrderBy[0].desc != 0;
-        if (plan == ForwardAll && desc) plan = BackwardAll;
+
+    static int xDisconnect(sqlite3_vtab* tab)
+    {
+        sqlite3_free(tab);
+        return SQLITE_OK;
+    }
+
+    static int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+    {
+        int plan = ForwardAll;
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.iColumn != -1) continue;
+            if (c.op == SQLITE_INDEX_CONSTRAINT_GE || c.op == SQLITE_INDEX_CONSTRAINT_LE) {
+                plan = c.op == SQLITE_INDEX_CONSTRAINT_GE ? ForwardFrom : BackwardFrom;
+                info->aConstraintUsage[i].argvIndex = 1;
+                info->aConstraintUsage[i].omit = 1;
+                break;
+            }
+        }
+        if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1) {
+            const bool desc = info->aOrderBy[0].desc != 0;
+            if (plan == ForwardAll && desc) plan = BackwardAll;
+            const bool backward = plan == BackwardFrom || plan == BackwardAll;
+            info->orderByConsumed = backward == desc ? 1 : 0;
+        }
+        info->idxNum = plan;
+        info->estimatedCost = plan == ForwardAll || plan == BackwardAll ? 1e6 : 1e3;
+        return SQLITE_OK;
+    }
+
+    static int xOpen(sqlite3_vtab* tab, sqlite3_vtab_cursor** out)
+    {
+        auto* cur = static_cast<Cursor*>(sqlite3_malloc(sizeof(Cursor)));
+        std::memset(cur, 0, sizeof(Cursor));
+        cur->rows = reinterpret_cast<VTab*>(tab)->owner->rows();
+        *out = &cur->base;
+        return SQLITE_OK;
+    }
+
+    static int xClose(sqlite3_vtab_cursor* cur)
+    {
+        sqlite3_free(cur);
+        return SQLITE_OK;
+    }
+
+    static int xFilter(sqlite3_vtab_cursor* base, int plan, const char*, int argc, sqlite3_value** argv)
+    {
+        auto* cur = reinterpret_cast<Cursor*>(base);
         const bool backward = plan == BackwardFrom || plan == BackwardAll;
-        info->orderByConsumed = backward == desc ? 1 : 0;
+        cur->step = backward ? -1 : 1;
+        cur->row = backward ? cur->rows->rowCount() - 1 : 0;
+        if (argc > 0) {
+            const sqlite3_int64 from = sqlite3_value_int64(argv[0]);
+            cur->row = int(std::max<sqlite3_int64>(-1, std::min<sqlite3_int64>(from, cur->rows->rowCount())));
+        }
+        return SQLITE_OK;
     }
-    info->idxNum = plan;
-    info->estimatedCost = plan == ForwardAll || plan == BackwardAll ? 1e6 : 1e3;
-    return SQLITE_OK;
-}
 
-int xOpen(sqlite3_vtab* tab, sqlite3_vtab_cursor** out)
-{
-    auto* cur = static_cast<Cursor*>(sqlite3_malloc(sizeof(Cursor)));
-    std::memset(cur, 0, sizeof(Cursor));
-    cur->rows = reinterpret_cast<VTab*>(tab)->owner->rows();
-    *out = &cur->base;
-    return SQLITE_OK;
-}
-
-int xClose(sqlite3_vtab_cursor* cur)
-{
-    sqlite3_free(cur);
-    return SQLITE_OK;
-}
-
-int xFilter(sqlite3_vtab_cursor* base, int plan, const char*, int argc, sqlite3_value** argv)
-{
-    auto* cur = reinterpret_cast<Cursor*>(base);
-    const bool backward = plan == BackwardFrom || plan == BackwardAll;
-    cur->step = backward ? -1 : 1;
-    cur->row = backward ? cur->rows->rowCount() - 1 : 0;
-    if (argc > 0) {
-        const sqlite3_int64 from = sqlite3_value_int64(argv[0]);
-        cur->row = int(std::max<sqlite3_int64>(-1, std::min<sqlite3_int64>(from, cur->rows->rowCount())));
+    static int xNext(sqlite3_vtab_cursor* base)
+    {
+        auto* cur = reinterpret_cast<Cursor*>(base);
+        cur->row += cur->step;
+        return SQLITE_OK;
     }
-    return SQLITE_OK;
-}
 
-int xNext(sqlite3_vtab_cursor* base)
-{
-    auto* cur = reinterpret_cast<Cursor*>(base);
-    cur->row += cur->step;
-    return SQLITE_OK;
-}
+    static int xEof(sqlite3_vtab_cursor* base)
+    {
+        auto* cur = reinterpret_cast<Cursor*>(base);
+        return cur->row < 0 || cur->row >= cur->rows->rowCount();
+    }
 
-int xEof(sqlite3_vtab_cursor* base)
-{
-    auto* cur = reinterpret_cast<Cursor*>(base);
-    return cur->row < 0 || cur->row >= cur->rows->rowCount();
-}
+    static int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column)
+    {
+        auto* cur = reinterpret_cast<Cursor*>(base);
+        cur->rows->result(ctx, cur->row, column);
+        return SQLITE_OK;
+    }
 
-int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column)
-{
-    auto* cur = reinterpret_cast<Cursor*>(base);
-    cur->rows->result(ctx, cur->row, column);
-    return SQLITE_OK;
-}
-
-int xRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid)
-{
-    *rowid = reinterpret_cast<Cursor*>(base)->row;
-    return SQLITE_OK;
-}
-
-sqlite3_module makeModule()
-{
-    sqlite3_module m{};
-    m.iVersion = 1;
-    m.xCreate = xConnect;
-    m.xConnect = xConnect;
-    m.xBestIndex = xBestIndex;
-    m.xDisconnect = xDisconnect;
-    m.xDestroy = xDisconnect;
-    m.xOpen = xOpen;
-    m.xClose = xClose;
-    m.xFilter = xFilter;
-    m.xNext = xNext;
-    m.xEof = xEof;
-    m.xColumn = xColumn;
-    m.xRowid = xRowid;
-    return m;
-}
+    static int xRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid)
+    {
+        *rowid = reinterpret_cast<Cursor*>(base)->row;
+        return SQLITE_OK;
+    }
+};
 
 QString tableName(int id) { return QStringLiteral("temp.tv_find_%1").arg(id); }
 
@@ -166,7 +150,7 @@ QString tableName(int id) { return QStringLiteral("temp.tv_find_%1").arg(id); }
 
 int RegisterFindModule(sqlite3* db)
 {
-    static const sqlite3_module module = makeModule();
+    static const sqlite3_module module = ReadOnlyModule<Calls>(true);
     return sqlite3_create_module(db, "tv_find", &module, nullptr);
 }
 

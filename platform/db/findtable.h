@@ -1,11 +1,10 @@
 #pragma once
 
 #include "dberror.h"
+#include "engine.h"
 
 #include <QStringList>
 #include <memory>
-
-struct sqlite3;
 
 namespace tv {
 
@@ -38,5 +37,33 @@ private:
 
 // Registers the module behind FindTable on one connection.
 int RegisterFindModule(sqlite3* db);
+
+// The module of a table whose rows the layer gives the engine itself and which takes no
+// writes; `Calls` holds its calls as static functions named as the engine names them (xConnect,
+// xBestIndex, xDisconnect, xOpen, xClose, xFilter, xNext, xEof, xColumn, xRowid). A `creatable`
+// table is made by CREATE VIRTUAL TABLE, with its arguments; any other is there under the
+// module's own name on every connection it is registered on, without a statement that makes it
+// (one that may not write to its file can read it too).
+template <typename Calls>
+sqlite3_module ReadOnlyModule(bool creatable)
+{
+    sqlite3_module m{};
+    m.iVersion = 1;
+    if (creatable) {
+        m.xCreate = Calls::xConnect;
+        m.xDestroy = Calls::xDisconnect;
+    }
+    m.xConnect = Calls::xConnect;
+    m.xBestIndex = Calls::xBestIndex;
+    m.xDisconnect = Calls::xDisconnect;
+    m.xOpen = Calls::xOpen;
+    m.xClose = Calls::xClose;
+    m.xFilter = Calls::xFilter;
+    m.xNext = Calls::xNext;
+    m.xEof = Calls::xEof;
+    m.xColumn = Calls::xColumn;
+    m.xRowid = Calls::xRowid;
+    return m;
+}
 
 } // namespace tv

@@ -73,7 +73,8 @@ TEST(ViewSql, FileListConditions)
     r.PathSearch = QStringLiteral("b'c");
     EXPECT_EQ(BuildViewSql(r).Files, QStringLiteral("SELECT F.ID As ID,") + kSelect
                                          + QStringLiteral(",C.tCategory as [Kategorie] From (MainFiles as F "
-                                                          " Inner Join tv_pathfound As PF on PF.ID=F.ID And PF.Pattern='*b''c*'"
+                                                          " Inner Join tv_pathfound('MainFiles','tPath','MainFiles_C3') As PF"
+                                                          " on PF.ID=F.ID And PF.Pattern='*b''c*'"
                                                           " Left Join Category as C on F.Category_ID=C.ID)"));
     // A selection on the category name brings the join without the column.
     clsFilter byName;
