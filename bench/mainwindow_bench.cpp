@@ -1548,8 +1548,10 @@ int RunOlderPeak(int argc, char** argv)
         abandon();
     }
     if (std::strcmp(argv[3], "view") == 0) {
+        // A small catalogue gets its indexes before it opens: nothing to wait for.
         const QDeadlineTimer bound(600000);
-        while (phase < 1 && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (phase < 1 && goDB->Checking() && !bound.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         window->BuildView(kViewCategories);
     }
     if (goDB->Execute(QStringLiteral("Delete * From Category Where ID = -1"))) {
