@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,7 +84,30 @@ int RunFirstStart(int argc, char** argv)
     return app.exec();
 }
 
-FirstStarts TimeFirstStarts(const QString& catalogue, int runs)
+int RunDropPages(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    const int advised = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    struct stat st{};
+    fstat(fd, &st);
+    // What stayed in the cache (pages another process maps or locks stay).
+    if (st.st_size > 0)
+        if (void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+            const long page = sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident(size_t((st.st_size + page - 1) / page));
+            if (mincore(map, size_t(st.st_size), resident.data()) == 0) {
+                const auto kept = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+                if (kept > 0) std::fprintf(stderr, "drop pages: %.1f of %.1f MB stayed cached\n",
+                                           double(kept * page) / 1e6, double(st.st_size) / 1e6);
+            }
+            munmap(map, size_t(st.st_size));
+        }
+    close(fd);
+    return advised == 0 ? 0 : 1;
+}
+
+FirstStarts TimeFirstStarts(const QString& catalogue, int runs, bool cold)
 {
     QTemporaryDir folder;
     QFile ini(folder.filePath(QStringLiteral("Tovarin.ini")));
@@ -90,6 +116,9 @@ FirstStarts TimeFirstStarts(const QString& catalogue, int runs)
     ini.close();
     std::vector<double> took, stalls;
     for (int run = 0; run < runs; ++run) {
+        if (cold && QProcess::execute(QCoreApplication::applicationFilePath(),
+                                      {QString::fromLatin1(kDropPagesArgument), catalogue}) != 0)
+            return {};
         QProcess start;
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;

@@ -15,7 +15,16 @@ struct FirstStarts {
     double painted = -1;
     double longestStall = -1;
 };
-FirstStarts TimeFirstStarts(const QString& catalogue, int runs);
+// `cold`: before each start the catalogue's pages are dropped from the system's cache
+// (RunDropPages, in a process of its own), so that the start reads its file from the disk.
+FirstStarts TimeFirstStarts(const QString& catalogue, int runs, bool cold);
+
+// In a process of its own, whose arguments are kDropPagesArgument and a file: asks the system
+// to drop the file's pages from its cache (those no process maps), and says on the error output
+// how much of it stayed. A process of its own, as the file's close drops every lock the closing
+// process holds on it.
+inline constexpr char kDropPagesArgument[] = "--drop-pages";
+int RunDropPages(const char* path);
 
 // In the started process, whose arguments are kFirstStartArgument and the program's folder:
 // starts the program as its main does, and ends the process once the file list painted rows.

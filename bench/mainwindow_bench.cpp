@@ -51,12 +51,13 @@
 // the update of the screen in which its list painted (unless the window read on after it): the
 // keys the loop handles after it in the same turn are the watch's, not the step's. Every run of
 // a step must read what its run two before read, or the benchmark ends with an error. Every
-// step runs once before the runs are timed, the window alone. The peak resident memory is the
-// window's over that run and every timed run: the process's peak during each of the window's
-// steps, less what the reference's copy of the engine holds resident (its page caches); heap
-// the reference freed and the allocator kept counts as the window's, so that it is, if
-// anything, high.
-// Last, each step's first run after an opening, as the user meets it (see firstRuns).
+// step runs once before the runs are timed, the window alone.
+// Last, each step's first run as the user meets it, the first step after the program's start
+// in a process of its own (see firstRuns).
+// The peak resident memory is measured apart from every reference: in a process of its own
+// that holds the window alone and takes every step once (the process's peak), and likewise
+// for the program started on a copy of the older catalogue until every index stands, without
+// a view read meanwhile and with the categories view read as the first index is built.
 // The catalogue is built once and kept beside the benchmark (mainwindow_bench_<files>.MDB), or
 // in the folder MAINWINDOW_BENCH_DATA names.
 // Output lines (medians over five runs; fifteen for a group of steps that takes under half a
@@ -65,12 +66,19 @@
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
 //   figure <step>_first_run <seconds>    figure <step>_first_run_reference <seconds>
-//   ratio <step>_first_run <window / reference>    (medians of three first runs)
-//   figure peak_resident_mb <MB>
-// Last, the first opening of an older catalogue (see olderOpening), and five starts of the
-// program in a process of its own on the catalogue, until its list painted, with the longest
-// stall of its event loop from the window's showing on (firststart.h; medians of the five):
+//   ratio <step>_first_run <window / reference>    (medians of three first runs, of 15 for
+//                                                    a step under a tenth of a second, of 31
+//                                                    for one under 5 ms)
+// Then the first opening of an older catalogue (see olderOpening), the peaks, and five starts
+// of the program in a process of its own on the catalogue, until its list painted, with the
+// longest stall of its event loop from the window's showing on (firststart.h; medians of the
+// five), with the catalogue's pages in the system's cache and then dropped from it before
+// each start (cold):
+//   figure peak_resident_mb <MB>    figure older_opening_peak_resident_mb <MB>
+//   figure older_opening_view_peak_resident_mb <MB>
 //   figure first_start_to_painted_list <seconds>    figure first_start_longest_stall <seconds>
+//   figure first_start_cold_to_painted_list <seconds>
+//   figure first_start_cold_longest_stall <seconds>
 
 #include "benchmessages.h"
 #include "buildcatalogue.h"
@@ -81,6 +89,7 @@
 #include "catalogue/core/moddatabase.h"
 #include "catalogue/core/modglobals.h"
 #include "catalogue/core/modmain.h"
+#include "catalogue/images/imagelists.h"
 #include "catalogue/mainwindow/clsfilter.h"
 #include "catalogue/mainwindow/frmmain.h"
 #include "catalogue/mainwindow/searchpane.h"
@@ -95,6 +104,7 @@
 #include "controls/grid/listview.h"
 #include "platform/db/connection.h"
 #include "platform/db/enginecache.h"
+#include "platform/db/filecheck.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/systimer.h"
@@ -105,11 +115,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <qdrawutil.h>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -386,6 +398,56 @@ QVariant plain(const Variant& v, bool declaredText)
     }
 }
 
+// From now, the queries the lists read go to gQueries (a query read twice in one step is read
+// once by the reference).
+void WatchQueries()
+{
+    SetRecordsetQueryHook([](const QString& sql, const std::vector<Variant>& parameters, const QList<bool>& textParameters) {
+        ++gQueriesRead;
+        Query q{sql, {}};
+        for (size_t p = 0; p < parameters.size(); ++p)
+            q.parameters.push_back(plain(parameters[p], textParameters.value(qsizetype(p))));
+        if (qEnvironmentVariableIsSet("MAINWINDOW_BENCH_QUERIES")) std::fprintf(stderr, "query: %s\n", qPrintable(sql));
+        for (const Query& seen : gQueries)
+            if (seen.sql == q.sql && seen.parameters == q.parameters) return;
+        gQueries.push_back(std::move(q));
+    });
+}
+
+// The process's peak resident size since its start, in bytes.
+qint64 residentPeakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    std::fprintf(stderr, "cannot read the peak resident size\n");
+    abandon();
+}
+
+// The arguments that start this benchmark as one of its children: a step's first run in the
+// program started afresh, the window's peak memory over every step in a process that holds
+// nothing else, and the program's peak memory at an older catalogue's first opening.
+constexpr char kFirstRunArgument[] = "--first-run";
+constexpr char kWindowPeakArgument[] = "--window-peak";
+constexpr char kOlderPeakArgument[] = "--older-opening-peak";
+
+// Runs this benchmark again in a process of its own with `arguments`, until it ends, and
+// returns the words of the first line it printed that starts with `tag` (none: empty).
+QList<QByteArray> ChildSaid(const QStringList& arguments, const char* tag)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(900000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith(QByteArray(tag) + ' ')) return line.trimmed().split(' ');
+    return {};
+}
+
 // The longest time a key typed into the window's own search box waited until it showed there:
 // a thread hands the window system, for the window, a key every few milliseconds, as a user
 // types into the box that has the focus, and the box notes for each key the time from its
@@ -554,27 +616,24 @@ class Bench {
     // and the next.
     static constexpr double kTinyStep = 0.005;
     static constexpr int kRunsOfTinySteps = 61;
-    // First runs after an opening: each costs an opening besides.
+    // First runs, each in a process of its own: each costs a start of the program besides.
+    // A short step's first run spreads as its warm runs do (the switch to the empty list of
+    // new files, a millisecond or two, read 1.62 and 2.14 times its reference in two medians
+    // of three), and gets as many runs.
     static constexpr int kFirstRuns = 3;
+    static constexpr int kFirstRunsOfShortSteps = 15;
+    static constexpr int kFirstRunsOfTinySteps = 31;
 
 public:
-    Bench(const QString& catalogue, const QString& empty, RawReference& raw, int runs)
+    // `window`: the program's own window, started as the program starts (a first run in a
+    // process of its own); none: a window made here, which opens the catalogue when told.
+    Bench(const QString& catalogue, const QString& empty, RawReference& raw, int runs,
+          std::unique_ptr<frmMain> window = nullptr)
         : catalogue_(catalogue), empty_(empty), raw_(raw), runs_(runs),
           whole_(qEnvironmentVariableIsSet("MAINWINDOW_BENCH_WHOLE"))
     {
-        // A query the window reads twice in one step is read once by the reference.
-        SetRecordsetQueryHook([](const QString& sql, const std::vector<Variant>& parameters,
-                                 const QList<bool>& textParameters) {
-            ++gQueriesRead;
-            Query q{sql, {}};
-            for (size_t p = 0; p < parameters.size(); ++p)
-                q.parameters.push_back(plain(parameters[p], textParameters.value(qsizetype(p))));
-            if (qEnvironmentVariableIsSet("MAINWINDOW_BENCH_QUERIES")) std::fprintf(stderr, "query: %s\n", qPrintable(sql));
-            for (const Query& seen : gQueries)
-                if (seen.sql == q.sql && seen.parameters == q.parameters) return;
-            gQueries.push_back(std::move(q));
-        });
-        window_ = std::make_unique<frmMain>();
+        WatchQueries();
+        window_ = window ? std::move(window) : std::make_unique<frmMain>();
         window_->setGeometry(0, 0, kWidth, kHeight);
         window_->show();
         settle();
@@ -584,27 +643,12 @@ public:
     }
     ~Bench() { SetRecordsetQueryHook(nullptr); }
 
-    // Every step once, the window alone, so that the peak resident memory is the window's
-    // and no run is the first; then the runs, each step of the window followed at once by
+    // Every step once, the window alone, so that no timed run is the first; then the runs, each step of the window followed at once by
     // its reference, so that both see the machine in the same state.
-    void run()
+    void run(int files)
     {
         const std::vector<Group> groups = plan();
-        std::vector<int> runs;
-        for (const Group& g : groups) {
-            double took = 0, shortest = kShortStep;
-            for (const Step& step : g.steps) {
-                step.prepare(0);
-                const double seconds = timeStep(*step.watch, [&] { step.act(0); }).seconds;
-                took += seconds;
-                shortest = std::min(shortest, seconds);
-                if (step.check) step.check();
-            }
-            if (g.after) g.after();
-            runs.push_back(shortest < kTinyStep                         ? kRunsOfTinySteps
-                           : took < kShortGroup || shortest < kShortStep ? kRunsOfShortGroups
-                                                                         : runs_);
-        }
+        const std::vector<int> runs = runAlone(groups);
         const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
         const bool pages = only.pattern().isEmpty() || only.match(QStringLiteral("page_down_100 end")).hasMatch();
         if (pages) paging(true);
@@ -616,10 +660,48 @@ public:
         if (!raw_.open(catalogue_, kProgramKey)) fail("the reference cannot open the catalogue");
         for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
-        firstRuns(groups);
+        firstRuns(groups, files);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
-        std::printf("figure peak_resident_mb %.0f\n", peak_);
     }
+
+    // In a process of its own that holds the window alone, never a reference: every step once
+    // and the paging, then the process's peak resident size, which is then the window's own
+    // (with what any program of Qt holds), in MB.
+    double windowAlonePeak()
+    {
+        const std::vector<Group> groups = plan();
+        runAlone(groups);
+        paging(true);
+        return double(residentPeakBytes()) / (1024.0 * 1024.0);
+    }
+
+    // A step's first run in a process started as the program starts, on the program's window
+    // once it painted its list: what the step starts from set up, the step timed, then the
+    // reference on a connection of its own opened afresh, which reads what the window read
+    // since its start untimed, then the step's reads timed. `step`: its place in plan(), as
+    // "<group>.<step>". Returns {window, reference} seconds.
+    std::pair<double, double> firstRunHere(const QString& step)
+    {
+        // What the program read as it started, until its list painted.
+        const std::vector<Query> started = gQueries;
+        const std::vector<Group> groups = plan();
+        const QStringList at = step.split(u'.');
+        const size_t g = size_t(at.value(0).toInt()), s = size_t(at.value(1).toInt());
+        if (g >= groups.size() || s >= groups[g].steps.size()) fail("no step " + step.toStdString());
+        const Step& chosen = groups[g].steps[s];
+        gQueries = started;
+        if (chosen.firstFrom) chosen.firstFrom();
+        settle();
+        const std::vector<Query> before = gQueries;
+        gQueries.clear();
+        const double window = timeStep(*chosen.watch, [&] { chosen.act(0); }).seconds;
+        const std::vector<Query> queries = gQueries;
+        RawReference fresh;
+        if (!fresh.open(catalogue_, kProgramKey)) failed(fresh, catalogue_);
+        const double reference = referenceOnce(before, queries, surfaceOf(chosen.grid()), false, nullptr, &fresh);
+        return {window, reference};
+    }
+
 
     // The first opening of a catalogue written before the indexes of kAddedIndexes (`older`,
     // copied afresh): from the opening until a write got through, which waits for the check
@@ -685,6 +767,28 @@ private:
         std::function<void()> after;  // after the group's runs: back to the plain file list
     };
 
+    // Every step once, the window alone, so that no timed run is the first; the runs each
+    // group of steps gets, from the times it took.
+    std::vector<int> runAlone(const std::vector<Group>& groups)
+    {
+        std::vector<int> runs;
+        for (const Group& g : groups) {
+            double took = 0, shortest = kShortStep;
+            for (const Step& step : g.steps) {
+                step.prepare(0);
+                const double seconds = timeStep(*step.watch, [&] { step.act(0); }).seconds;
+                took += seconds;
+                shortest = std::min(shortest, seconds);
+                if (step.check) step.check();
+            }
+            if (g.after) g.after();
+            runs.push_back(shortest < kTinyStep                         ? kRunsOfTinySteps
+                           : took < kShortGroup || shortest < kShortStep ? kRunsOfShortGroups
+                                                                         : runs_);
+        }
+        return runs;
+    }
+
     static void settle()
     {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -708,10 +812,6 @@ private:
     Timing timeStep(PaintWatch& watch, const std::function<void()>& step)
     {
         typing_.prepare();
-        // The window's memory at its peak during the step: the process's, but for what the
-        // reference's copy of the engine holds resident meanwhile (its page caches).
-        const qint64 reference = RawReference::engineResidentBytes();
-        resetResidentPeak();
         const int mark = watch.paints;
         typing_.start();
         stalls_.start();
@@ -731,7 +831,6 @@ private:
         settle();
         const double stall = stalls_.stop();
         const double typing = typing_.stop();
-        peak_ = std::max(peak_, double(residentPeakBytes() - reference) / (1024.0 * 1024.0));
         return {seconds, stall, typing};
     }
 
@@ -924,48 +1023,39 @@ private:
         std::fflush(stdout);
     }
 
-    // Each step's first run after an opening of the catalogue, as a user meets it once the
-    // window showed the catalogue: the catalogue opened afresh (its engine's page caches and its
-    // reading connection new, its check starting beside the window), its list read and painted,
-    // what the step starts from set up, then the step, timed. The reference's first run is made
-    // likewise on a connection of its own opened afresh, which reads what the window read from
-    // its opening until the step, untimed. Medians of kFirstRuns, each after an opening:
+    // Each step's first run as the user meets it: the step first after the program's start,
+    // in a process of its own started as the program starts (the engine, its page caches,
+    // the window system and the process's memory new, the catalogue's check starting beside
+    // the window), on the program's window once it painted its list, what the step starts
+    // from set up, the step timed (firstRunHere, in that process). The reference's first run
+    // follows in the same process on a connection of its own opened afresh, which reads what
+    // the window read since its start untimed. Medians of kFirstRuns such processes, of more
+    // for a short step, whose first run moves with every moment of load:
     //   figure <step>_first_run <seconds>    figure <step>_first_run_reference <seconds>
     //   ratio <step>_first_run <window / reference>
-    void firstRuns(const std::vector<Group>& groups)
+    void firstRuns(const std::vector<Group>& groups, int files)
     {
-        for (size_t g = 1; g < groups.size(); ++g) {
-            for (const Step& step : groups[g].steps) {
+        for (size_t g = 1; g < groups.size(); ++g)
+            for (size_t s = 0; s < groups[g].steps.size(); ++s) {
+                const Step& step = groups[g].steps[s];
                 std::vector<double> window, reference;
-                for (int run = 0; run < kFirstRuns; ++run) {
-                    // The window set up as the step starts from it, so that the opening shows
-                    // the list the step starts from.
-                    if (groups[g].after) groups[g].after();
-                    step.prepare(0);
-                    window_->OpenDatabaseFile(empty_);
-                    settle();
-                    gQueries.clear();
-                    const int mark = files_.paints;
-                    QElapsedTimer opening;
-                    opening.start();
-                    window_->OpenDatabaseFile(catalogue_);
-                    while (files_.paints == mark && opening.elapsed() < 10000) QApplication::processEvents();
-                    if (files_.paints == mark) fail(step.name + ": the opening before its first run painted no list");
-                    settle();
-                    if (step.firstFrom) step.firstFrom();
-                    settle();
-                    const std::vector<Query> before = gQueries;
-                    gQueries.clear();
-                    window.push_back(timeStep(*step.watch, [&] { step.act(0); }).seconds);
-                    const std::vector<Query> queries = gQueries;
-                    RawReference fresh;
-                    if (!fresh.open(catalogue_, kProgramKey)) failed(fresh, catalogue_);
-                    reference.push_back(referenceOnce(before, queries, surfaceOf(step.grid()), false, nullptr, &fresh));
+                for (int run = 0, runs = kFirstRuns; run < runs; ++run) {
+                    const QList<QByteArray> said =
+                        ChildSaid({QString::fromLatin1(kFirstRunArgument), QString::number(files),
+                                   QStringLiteral("%1.%2").arg(g).arg(s)},
+                                  "first_run");
+                    if (said.size() != 3) fail(step.name + ": its first run in a process of its own failed");
+                    window.push_back(said[1].toDouble());
+                    reference.push_back(said[2].toDouble());
+                    if (run + 1 == kFirstRuns) {
+                        const double took = median(window);
+                        runs = took < kTinyStep    ? kFirstRunsOfTinySteps
+                               : took < kShortStep ? kFirstRunsOfShortSteps
+                                                   : kFirstRuns;
+                    }
                 }
                 report((step.name + "_first_run").c_str(), median(window), median(reference));
             }
-            if (groups[g].after) groups[g].after();
-        }
     }
 
     vantile::ListView* filesGrid() const { return window_->lstMainFiles()->grid(); }
@@ -1183,21 +1273,6 @@ private:
         QApplication::sendEvent(target, &up);
     }
 
-    // The process's peak resident size starts anew from its present size.
-    static void resetResidentPeak()
-    {
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) fail("cannot reset the peak resident size");
-    }
-    // The process's peak resident size since the last reset (or its start), in bytes.
-    static qint64 residentPeakBytes()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        fail("cannot read the peak resident size");
-    }
 
     static double seconds(const std::function<void()>& body)
     {
@@ -1282,7 +1357,6 @@ private:
         int first = 0, last = -1;
         RawTable rows;
     } block_;
-    double peak_ = 0;
 };
 
 // The catalogue as an older version wrote it: without the indexes of kAddedIndexes, its free
@@ -1339,28 +1413,78 @@ void printCheckCost(const QString& catalogue)
     std::printf("figure quick_check %.6f\n", times[1]);
 }
 
-} // namespace
 
-int main(int argc, char** argv)
+
+// The catalogue of `files` files: beside the benchmark, or in the folder MAINWINDOW_BENCH_DATA names.
+QString catalogueOf(int files)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::strcmp(argv[1], kFirstStartArgument) == 0) return RunFirstStart(argc, argv);
-    QApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (files < 1) {
-        std::fprintf(stderr, "usage: mainwindow_bench [files]\n");
-        return 2;
-    }
     const QString folder = qEnvironmentVariableIsSet("MAINWINDOW_BENCH_DATA")
                                ? qEnvironmentVariable("MAINWINDOW_BENCH_DATA")
                                : QCoreApplication::applicationDirPath();
-    const QString catalogue = folder + QStringLiteral("/mainwindow_bench_%1.MDB").arg(files);
+    return folder + QStringLiteral("/mainwindow_bench_%1.MDB").arg(files);
+}
 
+// A settings file in `folder` that names `catalogue`, as the program finds it after the user
+// worked with that catalogue; false when it could not be written.
+bool writeSettings(const QString& folder, const QString& catalogue)
+{
+    QFile ini(folder + QStringLiteral("/Tovarin.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write((QStringLiteral("[MAIN]\r\nDatabase=") + catalogue + QStringLiteral("\r\n")).toUtf8());
+    return true;
+}
+
+// The program started in this process as its main starts it, on a settings file in `folder`
+// that names `catalogue`, until its file list shows rows; the window, or none after a minute.
+std::unique_ptr<frmMain> startProgram(const QString& folder, const QString& catalogue)
+{
+    qApp->setWindowIcon(ProgramIcon());
+    if (!writeSettings(folder, catalogue)) return nullptr;
+    AnswerMessagesOnStderr(tv::vbOK);
+    SetFirstRunWizardHook([](const WizardHost&) {});
+    std::unique_ptr<QWidget> started = Main([] { return std::make_unique<frmMain>(); }, folder);
+    std::unique_ptr<frmMain> window(static_cast<frmMain*>(started.release()));
+    const QDeadlineTimer bound(60000);
+    while (window->lstMainFiles()->ItemCount() == 0 && !bound.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (window->lstMainFiles()->ItemCount() == 0) return nullptr;
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return window;
+}
+
+// A step's first run in this process, the program started here (firstRunHere): prints
+// "first_run <window seconds> <reference seconds>".
+int RunFirstRun(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString catalogue = catalogueOf(std::atoi(argv[2]));
+    QTemporaryDir program;
+    // What the program reads as it starts is what the reference reads before the step.
+    WatchQueries();
+    std::unique_ptr<frmMain> window = startProgram(program.path(), catalogue);
+    if (!window) {
+        std::fprintf(stderr, "the program did not show the catalogue's files\n");
+        abandon();
+    }
+    RawReference raw;
+    Bench bench(catalogue, QString(), raw, 1, std::move(window));
+    const auto [seconds, reference] = bench.firstRunHere(QString::fromLatin1(argv[3]));
+    std::printf("first_run %.6f %.6f\n", seconds, reference);
+    std::fflush(stdout);
+    // Nothing of the program's end is the step's: the catalogue was only read.
+    _exit(0);
+}
+
+// The program as the benchmark sets it up (its folder in `program`), on the catalogue of
+// `files` files, built if there is none yet; the empty catalogue whose opening makes each run
+// a real opening, or none when the set-up failed.
+QString setUpProgram(const QTemporaryDir& program, int files)
+{
+    const QString catalogue = catalogueOf(files);
     // The engine takes its page caches as the program's does when it starts on this catalogue
     // (a catalogue not yet built is about 600 bytes a file); the benchmark's own first file is
     // the empty catalogue made below.
     ReserveEngineCache(QFile::exists(catalogue) ? QFileInfo(catalogue).size() : qint64(files) * 600);
-    QTemporaryDir program;
     InitProgramPaths(program.path());
     InitProgramValues();
     UseBackgroundReads();
@@ -1372,29 +1496,121 @@ int main(int argc, char** argv)
         // One started file in five has one start in the history: 20,000 rows at 100,000 files.
         if (const QString error = BuildBenchCatalogue(catalogue, files, kCategories); !error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
+            return {};
         }
         std::printf("figure build_catalogue %.3f\n", double(build.nsecsElapsed()) / 1e9);
     }
     // A second, empty catalogue: opening it between the runs makes each run a real opening.
     const QString empty = CreateDBFile(program.filePath(QStringLiteral("Empty.MDB")));
-    QFile ini(gtIniFile);
-    if (empty.isEmpty() || !ini.open(QIODevice::WriteOnly)) return 1;
-    ini.write((QStringLiteral("[MAIN]\r\nDatabase=") + empty + QStringLiteral("\r\n")).toUtf8());
-    ini.close();
+    if (empty.isEmpty() || !writeSettings(program.path(), empty)) return {};
+    return empty;
+}
 
-    // Opened once the window's peak memory is taken: its engine's page caches are not the window's.
-    RawReference raw;
+// The window alone in this process, every step once (Bench::windowAlonePeak): prints
+// "peak <MB>".
+int RunWindowPeak(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int files = std::atoi(argv[2]);
+    QTemporaryDir program;
+    const QString empty = setUpProgram(program, files);
+    if (empty.isEmpty()) return 1;
+    RawReference raw;  // never opened
+    Bench bench(catalogueOf(files), empty, raw, 1);
+    std::printf("peak %.1f\n", bench.windowAlonePeak());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// The program started in this process on a fresh copy of the older catalogue, as the user
+// starts it on a catalogue an older version wrote: its first opening, with the categories
+// view chosen as the first index is built when the third argument is "view", until a write
+// got through, which waits for the check and every index. Prints "peak <MB>", the process's.
+int RunOlderPeak(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString catalogue = catalogueOf(std::atoi(argv[2]));
+    const QString older = QString(catalogue).replace(QStringLiteral(".MDB"), QStringLiteral("_older.MDB"));
+    const QString copy = QFileInfo(catalogue).absolutePath() + QStringLiteral("/mainwindow_bench_opening.MDB");
+    const auto removeCopy = [&copy] {
+        for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(copy + side);
+    };
+    removeCopy();
+    if (!QFile::copy(older, copy)) {
+        std::fprintf(stderr, "cannot copy the older catalogue\n");
+        abandon();
+    }
+    std::atomic<int> phase{-1};
+    SetWriteAfterCheckHook([&phase](int step) { phase = step; });
+    QTemporaryDir program;
+    std::unique_ptr<frmMain> window = startProgram(program.path(), copy);
+    if (!window || !goDB || goDB->Name() != copy) {
+        std::fprintf(stderr, "the program did not show the older catalogue's files\n");
+        abandon();
+    }
+    if (std::strcmp(argv[3], "view") == 0) {
+        // A small catalogue gets its indexes before it opens: nothing to wait for.
+        const QDeadlineTimer bound(600000);
+        while (phase < 1 && goDB->Checking() && !bound.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->BuildView(kViewCategories);
+    }
+    if (goDB->Execute(QStringLiteral("Delete * From Category Where ID = -1"))) {
+        std::fprintf(stderr, "the older catalogue took no write\n");
+        abandon();
+    }
+    std::printf("peak %.1f\n", double(residentPeakBytes()) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+    removeCopy();
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], kFirstStartArgument) == 0) return RunFirstStart(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kDropPagesArgument) == 0) return RunDropPages(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], kFirstRunArgument) == 0) return RunFirstRun(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kWindowPeakArgument) == 0) return RunWindowPeak(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kOlderPeakArgument) == 0) return RunOlderPeak(argc, argv);
+    QApplication app(argc, argv);
+    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (files < 1) {
+        std::fprintf(stderr, "usage: mainwindow_bench [files]\n");
+        return 2;
+    }
+    const QString catalogue = catalogueOf(files);
+    QTemporaryDir program;
+    const QString empty = setUpProgram(program, files);
+    if (empty.isEmpty()) return 1;
     {
+        RawReference raw;
         // Five runs at every size: a shared machine's moments of load move a median of three.
         Bench bench(catalogue, empty, raw, 5);
-        bench.run();
+        bench.run(files);
         bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
-    const FirstStarts starts = TimeFirstStarts(catalogue, 5);
-    std::printf("figure first_start_to_painted_list %.6f\n", starts.painted);
-    std::printf("figure first_start_longest_stall %.6f\n", starts.longestStall);
+    // The memory of the window and of the program, each in a process that holds nothing else:
+    // the reference's copy of the engine and its heap are no part of them.
+    const QString count = QString::number(files);
+    const QList<QByteArray> peak = ChildSaid({QString::fromLatin1(kWindowPeakArgument), count}, "peak");
+    std::printf("figure peak_resident_mb %.0f\n", peak.size() == 2 ? peak[1].toDouble() : -1.0);
+    for (const auto& [name, view] : {std::pair{"older_opening_peak_resident_mb", "none"},
+                                     std::pair{"older_opening_view_peak_resident_mb", "view"}}) {
+        const QList<QByteArray> older =
+            ChildSaid({QString::fromLatin1(kOlderPeakArgument), count, QString::fromLatin1(view)}, "peak");
+        std::printf("figure %s %.0f\n", name, older.size() == 2 ? older[1].toDouble() : -1.0);
+    }
+    std::fflush(stdout);
+    const FirstStarts warm = TimeFirstStarts(catalogue, 5, false);
+    std::printf("figure first_start_to_painted_list %.6f\n", warm.painted);
+    std::printf("figure first_start_longest_stall %.6f\n", warm.longestStall);
+    const FirstStarts cold = TimeFirstStarts(catalogue, 5, true);
+    std::printf("figure first_start_cold_to_painted_list %.6f\n", cold.painted);
+    std::printf("figure first_start_cold_longest_stall %.6f\n", cold.longestStall);
     printCheckCost(catalogue);
     return 0;
 }

@@ -69,8 +69,6 @@ RawReference::~RawReference() { sqlite3_close(db_); }
 
 QString RawReference::lastError() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
 
-long long RawReference::engineResidentBytes() { return tv::EngineCacheResidentBytes() + sqlite3_memory_used(); }
-
 namespace {
 
 void bindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& parameters)

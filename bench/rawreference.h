@@ -64,9 +64,6 @@ public:
     bool rowsByKey(const QString& sql, const std::vector<QVariant>& parameters, const RawResult& result, int first,
                    int count, RawTable& out);
     QString lastError() const;
-    // What this library's copy of the engine holds resident, for all its connections: the
-    // block set aside for its page caches and what it took from the heap.
-    static long long engineResidentBytes();
 
 private:
     // The rows of a short result with unique keys, read by those keys in a few statements and

@@ -218,6 +218,11 @@ sqlite3* DbConnection::OpenWriteHandle(const QByteArray& name, int flags, const 
     // temporary files rather than in the program's memory.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    // The engine maps each of those files into the process whole to merge the pieces: at a
+    // million files some 60 MB of the program's resident memory during each index, above its
+    // page caches (the first opening of an older catalogue peaked at 276-289 MB). Read through
+    // the sort's own small buffers instead.
+    if (rc == SQLITE_OK) sqlite3_test_control(SQLITE_TESTCTRL_SORTER_MMAP, db, 0);
     if (rc == SQLITE_OK) rc = sqlite3_wal_autocheckpoint(db, kWalPagesBeforeCopy);
     return setUpOrClosed(db, rc, error);
 }

@@ -16,36 +16,48 @@ namespace {
 constexpr int kCataloguePageBytes = 1024;
 constexpr qint64 kBlockBytes = qint64(kReadCacheKiB + kWindowCacheKiB + kCheckCacheKiB) * 1024;
 
+// A smaller file gets no block: its few pages cost little from the heap.
+constexpr qint64 kLeastBlockBytes = qint64(kWindowCacheKiB) * 1024;
+
 std::atomic<bool> decided{false};
 std::atomic<void*> reserved{nullptr};
+std::atomic<qint64> reservedBytes{0};
 
 } // namespace
 
 void ReserveEngineCache(qint64 firstFileBytes)
 {
-    if (decided.exchange(true) || firstFileBytes < kBlockBytes) return;
+    // The caches of a smaller file hold at most its pages: a block of the file's size. Taken
+    // from the heap instead, the first long read after the start (a sort by a column no index
+    // orders reads the whole file table) faulted in the caches' memory page by page: at
+    // 100,000 files 0.7-1.4 s against 0.05 s once warm, on a loaded virtual machine.
+    const qint64 bytes = std::min(kBlockBytes, firstFileBytes);
+    if (decided.exchange(true) || bytes < kLeastBlockBytes) return;
     int header = 0;
     if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
     const int slot = (kCataloguePageBytes + header + 7) & ~7;
-    void* block = mmap(nullptr, size_t(kBlockBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return;
     // The engine writes into every slot of the block as it starts: in large pages that takes
     // a few dozen faults instead of tens of thousands. Refused, the block works as well.
-    madvise(block, size_t(kBlockBytes), MADV_HUGEPAGE);
+    madvise(block, size_t(bytes), MADV_HUGEPAGE);
     // Pages of another size, and pages beyond the block, come from the heap as before.
-    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block, slot, int(kBlockBytes / slot)) != SQLITE_OK)
-        munmap(block, size_t(kBlockBytes));
-    else
+    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block, slot, int(bytes / slot)) != SQLITE_OK) {
+        munmap(block, size_t(bytes));
+    } else {
         reserved = block;
+        reservedBytes = bytes;
+    }
 }
 
 qint64 EngineCacheResidentBytes()
 {
     void* block = reserved;
     if (!block) return 0;
+    const qint64 bytes = reservedBytes;
     const long page = sysconf(_SC_PAGESIZE);
-    std::vector<unsigned char> resident(size_t((kBlockBytes + page - 1) / page));
-    if (mincore(block, size_t(kBlockBytes), resident.data()) != 0) return 0;
+    std::vector<unsigned char> resident(size_t((bytes + page - 1) / page));
+    if (mincore(block, size_t(bytes), resident.data()) != 0) return 0;
     return qint64(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) * page;
 }
 

@@ -18,12 +18,13 @@ inline constexpr int kCheckCacheKiB = 2048;
 // The statement that gives a connection a page cache of `kib` KiB.
 inline QByteArray CacheSizePragma(int kib) { return "PRAGMA cache_size=-" + QByteArray::number(kib); }
 
-// Called before the process opens its first database file, with that file's size. A file
-// larger than the caches fills them in its first long reads, and a page cache grown page by
-// page from the heap then costs a page fault for every few pages taken (a quarter of a second
-// for the first list of a million files on a virtual machine). For such a file the engine's
-// page caches get one block set aside now, in large pages where the system gives them. Only
-// the first call decides: the engine takes no such block once it has started.
+// Called before the process opens its first database file, with that file's size. A large
+// file fills the caches in its first long reads, and a page cache grown page by page from the
+// heap then costs a page fault for every few pages taken (a quarter of a second for the first
+// list of a million files on a virtual machine). The engine's page caches get one block set
+// aside now, in large pages where the system gives them: as large as the caches, or as the
+// file when it is smaller (none for a file under 16 MiB). Only the first call decides: the
+// engine takes no such block once it has started.
 void ReserveEngineCache(qint64 firstFileBytes);
 // ReserveEngineCache, then the engine's own start, which lays out the block it was given (tens
 // of megabytes written): a tenth of a second that no window should wait for. Any thread; once

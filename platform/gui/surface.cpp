@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 
 #include <memory>
 
@@ -125,7 +126,14 @@ void OwnerDrawSurface::syncBackStore()
     const bool inRoom = room_ && store_.constBits() == room_->constBits() && room_->width() >= sz.width() &&
                         room_->height() >= sz.height();
     if (!inRoom) {
-        auto grown = std::make_shared<QImage>(room_ ? sz.expandedTo(room_->size()) : sz, QImage::Format_RGB32);
+        // A new room leaves a scroll bar's breadth beside and below the size: a list whose bar
+        // hides as its rows are replaced (the first switch of views after the program's start)
+        // widens into it. A room of the size alone was allocated anew then, five megabytes of
+        // fresh memory for a full-screen list, whose pages the system hands out one fault at a
+        // time while the user waits: 50-150 ms of the switch on a loaded machine.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const QSize wanted = sz + QSize(bar, bar);
+        auto grown = std::make_shared<QImage>(room_ ? wanted.expandedTo(room_->size()) : wanted, QImage::Format_RGB32);
         grown->fill(base);
         {
             QPainter p(grown.get());

@@ -8,6 +8,7 @@
 #include "platform/gui/textedge.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,6 +213,21 @@ TEST(HeldFills, ASurfaceGrownBackShowsNoOldPixels)
     // The store first: before its owner paints the new part.
     EXPECT_EQ(surface.backStore().convertToFormat(QImage::Format_RGB32).copy(grown), base) << "in the store";
     EXPECT_EQ(surface.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(grown), base) << "on the screen";
+}
+
+// A list whose scroll bar hides as its rows are replaced widens by the bar's breadth: its
+// surface keeps the pixels where they are, without a new back store, from its first size on.
+TEST(HeldFills, ASurfaceWidenedByAScrollBarKeepsItsStore)
+{
+    OwnerDrawSurface surface;
+    surface.resize(W, H);
+    surface.syncBackStore();
+    const uchar* before = surface.backStore().constBits();
+    const int bar = surface.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &surface);
+    surface.resize(W + bar, H + bar);
+    surface.syncBackStore();
+    EXPECT_EQ(surface.backStore().size(), QSize(W + bar, H + bar));
+    EXPECT_EQ(surface.backStore().constBits(), before);
 }
 
 } // namespace
