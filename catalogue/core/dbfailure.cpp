@@ -4,13 +4,18 @@
 
 namespace tv {
 
+QString DbInUseReason(const QString& detail)
+{
+    const QString cause = Translate(QStringLiteral("Ein anderes Programm hat die Datenbank geöffnet"));
+    return detail.isEmpty() ? cause : cause + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
 QString DbFailureReason(const DbError& error, const QString& path)
 {
     QString cause;
     switch (FailureCause(error, path)) {
     case DbFailureCause::InUse:
-        cause = Translate(QStringLiteral("Ein anderes Programm hat die Datenbank geöffnet"));
-        break;
+        return DbInUseReason(error.description);
     case DbFailureCause::DiskFull:
         cause = Translate(QStringLiteral("Der Datenträger ist voll"));
         break;

@@ -13,5 +13,8 @@ namespace tv {
 // sentence saying what failed: in German where the engine's English misleads (another program
 // has the catalogue open; the disk is full), followed by the engine's text; else that text.
 QString DbFailureReason(const DbError& error, const QString& path);
+// The same when the cause is known to be another program that has the catalogue open,
+// followed by `detail` (the engine's text) when there is one.
+QString DbInUseReason(const QString& detail = QString());
 
 } // namespace tv

@@ -255,9 +255,16 @@ CompactOutcome CompactCatalogueFile(const QString& path)
         }
         stepDone(CompactStep::CopyWritten);
     });
+    // Another program's opening meanwhile takes the copy for one a stopped compaction left and
+    // removes it; the engine then names whatever failed first (an I/O error, a file it takes for
+    // read-only), and the program that opened the catalogue is the cause. That program holds no
+    // lock on the catalogue while it only has it open in the single-file journal: the copy gone
+    // from under the engine tells it as well.
+    const auto openedElsewhere = [&temp, &path] { return !QFileInfo::exists(temp) || OpenElsewhere(path); };
     if (e) {
+        const bool inUse = FailureCause(e, path) != DbFailureCause::InUse && openedElsewhere();
         removeLeftover(temp);
-        return fail(DbFailureReason(e, path));
+        return fail(inUse ? DbInUseReason(e.description) : DbFailureReason(e, path));
     }
     const QString kept = report.salvaged ? damagedKeptName(path) : ordinaryKept;
     if (report.salvaged && salvageLostRows(report)) {
@@ -269,6 +276,12 @@ CompactOutcome CompactCatalogueFile(const QString& path)
             gDeclinedPaths.insert(path);
             return CompactOutcome::Declined;
         }
+    }
+    // A program that opened the catalogue during the copy reads and writes the file that is
+    // about to become the .OLD: its writes from then on would be lost to the catalogue.
+    if (openedElsewhere()) {
+        removeLeftover(temp);
+        return fail(DbInUseReason());
     }
     const QString error = ReplaceKeepingOld(path, temp, kept);
     if (!error.isEmpty()) {

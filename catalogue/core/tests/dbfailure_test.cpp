@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ private:
 };
 
 // The second program's side: "open" (as the program opens a catalogue), "open when <file>
-// exists", "count", "close"; "hello" answers once it runs.
+// exists", "add" (a file's row), "count", "close"; "hello" answers once it runs.
 void runSecondProgram(const QString& path)
 {
     std::string line;
@@ -99,6 +100,9 @@ void runSecondProgram(const QString& path)
             const QDeadlineTimer deadline(60000);
             while (!awaited.isEmpty() && !QFileInfo::exists(awaited) && !deadline.hasExpired()) QThread::msleep(1);
             if (!ConnectDB(path)) answer = QStringLiteral("not opened");
+        } else if (command == QLatin1String("add")) {
+            if (!goDB || goDB->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath) Values ('added', '/added')")))
+                answer = QStringLiteral("not added");
         } else if (command == QLatin1String("count")) {
             auto rs = goDB ? goDB->OpenRecordset(QStringLiteral("Select count(*) From MainFiles")) : nullptr;
             answer = rs && !rs->IsEOF() ? rs->Fields(0).Value().text() : QStringLiteral("no count");
@@ -279,8 +283,9 @@ TEST_F(DbFailure, TheCauseIsFoundWhateverNumberTheEngineGaveIt)
 }
 
 // Another program that opens the catalogue while it is being compacted takes the copy for one
-// a stopped compaction left and removes it: the copy fails with an I/O error, and the
-// catalogue stays as it was. The user learns why in German.
+// a stopped compaction left and removes it: the copy fails with whatever the engine met first
+// (an I/O error, a file it takes for read-only), and the catalogue stays as it was. The user
+// learns why in German.
 TEST_F(DbFailure, ACompactionThatAnotherProgramOpenedTheCatalogueDuringSaysSo)
 {
     if (runsAsSecondProgram()) return;
@@ -291,8 +296,32 @@ TEST_F(DbFailure, ACompactionThatAnotherProgramOpenedTheCatalogueDuringSaysSo)
     other.Send(QStringLiteral("open when ") + dir.filePath(QStringLiteral("cat.MDR")));
     EXPECT_FALSE(CompactDB());
     ASSERT_EQ(other.Answer(), QStringLiteral("ok"));
-    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
-              "Fehler beim Komprimieren der Datenbank: Ein anderes Programm hat die Datenbank geöffnet (disk I/O error)");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("Fehler beim Komprimieren der Datenbank: Ein anderes Programm hat die Datenbank geöffnet")))
+        << messages[0].toStdString();
     EXPECT_EQ(other.Ask(QStringLiteral("count")), QStringLiteral("100000"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cat.OLD"))));
+}
+
+// A program that opened the catalogue after the copy was written holds the file that would
+// become the .OLD: the compaction leaves the catalogue in its place, and that program's
+// writes stay in it.
+TEST_F(DbFailure, ACompactionLeavesTheCatalogueToAProgramThatOpenedItAfterTheCopy)
+{
+    if (runsAsSecondProgram()) return;
+    catalogueWithRows(1000);
+    SecondProgram other(path);
+    ASSERT_EQ(other.Ask(QStringLiteral("hello")), QStringLiteral("ok"));
+    SetCompactStepHook([&other](CompactStep step) {
+        if (step == CompactStep::CopyWritten) EXPECT_EQ(other.Ask(QStringLiteral("open")), QStringLiteral("ok"));
+    });
+    const auto unhook = qScopeGuard([] { SetCompactStepHook(nullptr); });
+    EXPECT_FALSE(CompactDB());
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
+              "Fehler beim Komprimieren der Datenbank: Ein anderes Programm hat die Datenbank geöffnet");
+    EXPECT_EQ(other.Ask(QStringLiteral("add")), QStringLiteral("ok"));
+    EXPECT_EQ(other.Ask(QStringLiteral("close")), QStringLiteral("ok"));
+    EXPECT_EQ(rowsOnDisk(), 1001);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cat.OLD"))));
 }
