@@ -162,6 +162,16 @@ DbError writeStep(sqlite3* db, const QByteArray& text, const std::function<qint6
     return error;
 }
 
+// Statement `step` (from 1) of `writes` on `db`, after the tests' set-up for it: the damage or
+// the full disk it met, which ends the writes; any other failure leaves that index out.
+DbError writesStep(sqlite3* db, const WritesAfterCheck& writes, int step)
+{
+    const QByteArray setUp = writeSetUp() ? writeSetUp()(step).toUtf8() : QByteArray();
+    if (!setUp.isEmpty()) sqlite3_exec(db, setUp.constData(), nullptr, nullptr, nullptr);
+    const DbError failed = writeStep(db, writes.statements[step - 1].toUtf8(), writes.freeBytes);
+    return IsDamageError(failed) || IsFullError(failed) ? failed : DbError{};
+}
+
 } // namespace
 
 DbError RunWrites(sqlite3* db, const WritesAfterCheck& writes)
@@ -170,13 +180,9 @@ DbError RunWrites(sqlite3* db, const WritesAfterCheck& writes)
     for (int step = 1; db && step <= steps; ++step) {
         if (writes.progress) writes.progress(step, steps);
         if (writeHook()) writeHook()(step);
-        if (writeSetUp()) {
-            const QByteArray setUp = writeSetUp()(step).toUtf8();
-            if (!setUp.isEmpty()) sqlite3_exec(db, setUp.constData(), nullptr, nullptr, nullptr);
-        }
-        const DbError failed = writeStep(db, writes.statements[step - 1].toUtf8(), writes.freeBytes);
+        const DbError failed = writesStep(db, writes, step);
         if (IsDamageError(failed)) return failed;
-        if (IsFullError(failed)) {
+        if (failed) {
             if (writes.full) writes.full(failed, step);
             break;
         }
@@ -274,14 +280,12 @@ FileCheck::FileCheck(std::function<sqlite3*(DbError*)> open, std::function<void(
             for (int step = 1; going && writer && step <= steps; ++step) {
                 if (writes.progress) tellOwner([progress = writes.progress, step, steps] { progress(step, steps); });
                 if (writeHook()) writeHook()(step);
-                const QByteArray setUp = writeSetUp() ? writeSetUp()(step).toUtf8() : QByteArray();
                 going = runOn(writer, [&] {
-                    if (!setUp.isEmpty()) sqlite3_exec(writer, setUp.constData(), nullptr, nullptr, nullptr);
                     // The log each step filled is copied into the file by the step, as far as the
                     // reads beside it let it, not by the owner's first write on its own thread.
-                    const DbError failed = writeStep(writer, writes.statements[step - 1].toUtf8(), writes.freeBytes);
+                    const DbError failed = writesStep(writer, writes, step);
                     if (IsDamageError(failed)) error = failed;
-                    else if (IsFullError(failed)) full = failed;
+                    else if (failed) full = failed;
                 });
                 if (going && full && writes.full) tellOwner([tell = writes.full, full, step] { tell(full, step); });
                 if (error || full) break;
