@@ -1415,6 +1415,14 @@ void printCheckCost(const QString& catalogue)
 
 
 
+// Whether the figures named `names` are to be taken: MAINWINDOW_BENCH_STEPS, when given, finds
+// one of them.
+bool chosen(const char* names)
+{
+    const QRegularExpression only(qEnvironmentVariable("MAINWINDOW_BENCH_STEPS"));
+    return only.pattern().isEmpty() || !only.isValid() || only.match(QString::fromLatin1(names)).hasMatch();
+}
+
 // The catalogue of `files` files: beside the benchmark, or in the folder MAINWINDOW_BENCH_DATA names.
 QString catalogueOf(int files)
 {
@@ -1590,27 +1598,34 @@ int main(int argc, char** argv)
         // Five runs at every size: a shared machine's moments of load move a median of three.
         Bench bench(catalogue, empty, raw, 5);
         bench.run(files);
-        bench.olderOpening(olderCatalogue(catalogue));
+        if (chosen("older_catalogue_indexes_built")) bench.olderOpening(olderCatalogue(catalogue));
     }
     CloseDB();
     // The memory of the window and of the program, each in a process that holds nothing else:
     // the reference's copy of the engine and its heap are no part of them.
     const QString count = QString::number(files);
-    const QList<QByteArray> peak = ChildSaid({QString::fromLatin1(kWindowPeakArgument), count}, "peak");
-    std::printf("figure peak_resident_mb %.0f\n", peak.size() == 2 ? peak[1].toDouble() : -1.0);
+    if (chosen("peak_resident_mb")) {
+        const QList<QByteArray> peak = ChildSaid({QString::fromLatin1(kWindowPeakArgument), count}, "peak");
+        std::printf("figure peak_resident_mb %.0f\n", peak.size() == 2 ? peak[1].toDouble() : -1.0);
+    }
     for (const auto& [name, view] : {std::pair{"older_opening_peak_resident_mb", "none"},
                                      std::pair{"older_opening_view_peak_resident_mb", "view"}}) {
+        if (!chosen(name)) continue;
         const QList<QByteArray> older =
             ChildSaid({QString::fromLatin1(kOlderPeakArgument), count, QString::fromLatin1(view)}, "peak");
         std::printf("figure %s %.0f\n", name, older.size() == 2 ? older[1].toDouble() : -1.0);
     }
     std::fflush(stdout);
-    const FirstStarts warm = TimeFirstStarts(catalogue, 5, false);
-    std::printf("figure first_start_to_painted_list %.6f\n", warm.painted);
-    std::printf("figure first_start_longest_stall %.6f\n", warm.longestStall);
-    const FirstStarts cold = TimeFirstStarts(catalogue, 5, true);
-    std::printf("figure first_start_cold_to_painted_list %.6f\n", cold.painted);
-    std::printf("figure first_start_cold_longest_stall %.6f\n", cold.longestStall);
-    printCheckCost(catalogue);
+    if (chosen("first_start_to_painted_list")) {
+        const FirstStarts warm = TimeFirstStarts(catalogue, 5, false);
+        std::printf("figure first_start_to_painted_list %.6f\n", warm.painted);
+        std::printf("figure first_start_longest_stall %.6f\n", warm.longestStall);
+    }
+    if (chosen("first_start_cold_to_painted_list")) {
+        const FirstStarts cold = TimeFirstStarts(catalogue, 5, true);
+        std::printf("figure first_start_cold_to_painted_list %.6f\n", cold.painted);
+        std::printf("figure first_start_cold_longest_stall %.6f\n", cold.longestStall);
+    }
+    if (chosen("quick_check")) printCheckCost(catalogue);
     return 0;
 }

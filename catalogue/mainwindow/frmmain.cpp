@@ -19,6 +19,7 @@
 #include "catalogue/tree/usertree.h"
 #include "platform/component/propertybag.h"
 #include "platform/db/openahead.h"
+#include "platform/system/readahead.h"
 #include "platform/gui/eventwait.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/msgbox.h"
@@ -66,7 +67,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     LoadMainSettings(mSettings);
     // The catalogue the settings name is opened once the window shows; what its opening costs
     // before its first read starts now, beside the making of the window.
-    if (!gtDBPath.isEmpty()) PrepareOpening(gtDBPath, kProgramKey);
+    if (!gtDBPath.isEmpty()) {
+        // A catalogue whose pages are in no cache is read far sooner in its own order than page
+        // by page in its trees' order. Only while no catalogue is open here: the read-ahead opens
+        // and closes the file once, which would drop the locks held on it.
+        if (!goDB || !goDB->IsOpen()) ReadFileAhead(gtDBPath);
+        PrepareOpening(gtDBPath, kProgramKey);
+    }
     if (!goFileManager) goFileManager = std::make_unique<clsFileManager>();
     // Only the temporary folder is made; "Lang" and "Tools" are just looked in.
     if (!QDir(gtTempPath).exists()) QDir().mkpath(gtTempPath);
