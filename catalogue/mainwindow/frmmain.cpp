@@ -69,9 +69,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     // before its first read starts now, beside the making of the window.
     if (!gtDBPath.isEmpty()) {
         // A catalogue whose pages are in no cache is read far sooner in its own order than page
-        // by page in its trees' order. Only while no catalogue is open here: the read-ahead opens
-        // and closes the file once, which would drop the locks held on it.
-        if (!goDB || !goDB->IsOpen()) ReadFileAhead(gtDBPath);
+        // by page in its trees' order.
+        ReadFileAhead(gtDBPath);
         PrepareOpening(gtDBPath, kProgramKey);
     }
     if (!goFileManager) goFileManager = std::make_unique<clsFileManager>();

@@ -1,8 +1,6 @@
 #include "filekey.h"
 
-#include "filekind.h"
-
-#include <QFile>
+#include "platform/system/files.h"
 
 #include <openssl/evp.h>
 
@@ -26,9 +24,9 @@ bool isRawKey(const QByteArray& key)
 QByteArray DerivedFileKey(const QString& path, const QByteArray& passphrase)
 {
     if (passphrase.isEmpty() || isRawKey(passphrase)) return passphrase;
-    QFile file;
-    if (!OpenRegularFile(file, path)) return passphrase;
-    const QByteArray salt = file.read(kSaltBytes);
+    FileHead file;
+    if (!ReadFileHead(path, kSaltBytes, &file)) return passphrase;
+    const QByteArray& salt = file.bytes;
     if (salt.size() != kSaltBytes) return passphrase;
     unsigned char key[kKeyBytes];
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),

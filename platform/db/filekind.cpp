@@ -2,35 +2,22 @@
 
 #include "platform/system/files.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
 
-#include <unistd.h>
-
 namespace tv {
-
-bool OpenRegularFile(QFile& file, const QString& path, bool* regular)
-{
-    const int fd = OpenRegularFd(path, regular);
-    if (fd < 0) return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-    ::close(fd);
-    return false;
-}
 
 DbFileKind ProbeDbFile(const QString& path)
 {
-    QFile file;
+    FileHead file;
     bool regular = true;
-    if (!OpenRegularFile(file, path, &regular))
-        return regular ? DbFileKind::MayBeCatalogue : DbFileKind::Other;   // the open reports the former
-    const qint64 size = file.size();
-    if (size == 0) return DbFileKind::MayBeCatalogue;
     // The smallest page a database has: the first page and nothing else, so that a damaged
     // page after it (zeros where a small-paged file's second page was) is not judged here.
-    const QByteArray head = file.read(512);
+    if (!ReadFileHead(path, 512, &file, &regular))
+        return regular ? DbFileKind::MayBeCatalogue : DbFileKind::Other;   // the open reports the former
+    if (file.size == 0) return DbFileKind::MayBeCatalogue;
+    const QByteArray& head = file.bytes;
     const QByteArray signature = head.mid(4, 15);
     if (signature == "Standard Jet DB" || signature == "Standard ACE DB") return DbFileKind::Access;
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return DbFileKind::MayBeCatalogue;

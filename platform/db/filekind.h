@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QFile;
-
 namespace tv {
 
 // What a file offered as a catalogue is, told from its first bytes before any key is tried.
@@ -19,12 +17,6 @@ enum class DbFileKind {
 // structure of another format), which encrypted pages never are. Its length decides nothing here: a catalogue cut short by a few
 // bytes is damaged, not of another kind, and only opening it tells whether it can be read.
 DbFileKind ProbeDbFile(const QString& path);
-
-// Opens `path` for reading without waiting for a writer, and only when it is a regular file: a
-// pipe or a device under a catalogue's name would otherwise hold the read, and the window with
-// it, forever. False, with `file` closed, when it cannot be opened or is no regular file;
-// `regular` (if given) then tells the two apart.
-bool OpenRegularFile(QFile& file, const QString& path, bool* regular = nullptr);
 
 // A database is made of whole pages of at least 512 bytes: a file of another length was cut
 // short (or is no database at all).

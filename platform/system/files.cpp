@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,6 +221,84 @@ int OpenRegularFd(const QString& path, bool* regular)
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+// A handle of this process open for reading on the file `device`/`inode`; -1 when there is none
+// (or the process's handles cannot be listed).
+int heldHandleOf(dev_t device, ino_t inode)
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    const int listing = ::dirfd(dir);
+    int found = -1;
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end || fd == listing) continue;
+        struct stat st {};
+        if (::fstat(int(fd), &st) != 0 || st.st_dev != device || st.st_ino != inode) continue;
+        const int flags = ::fcntl(int(fd), F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) continue;
+        found = int(fd);
+        break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Up to `bytes` bytes from the start of `fd`.
+QByteArray readHead(int fd, qint64 bytes)
+{
+    QByteArray head(qsizetype(bytes), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(bytes - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    head.truncate(qsizetype(got));
+    return head;
+}
+
+} // namespace
+
+bool ReadFileHead(const QString& path, qint64 bytes, FileHead* head, bool* regular)
+{
+    if (regular) *regular = true;
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            if (regular) *regular = false;
+            return false;
+        }
+        const int held = heldHandleOf(st.st_dev, st.st_ino);
+        if (held >= 0) {
+            const QByteArray read = readHead(held, bytes);
+            // The handle is still that file's: another thread may have closed it meanwhile.
+            struct stat after {};
+            if (::fstat(held, &after) == 0 && after.st_dev == st.st_dev && after.st_ino == st.st_ino) {
+                head->bytes = read;
+                head->size = after.st_size;
+                return true;
+            }
+        }
+    }
+    const int fd = OpenRegularFd(path, regular);
+    if (fd < 0) return false;
+    struct stat opened {};
+    head->bytes = readHead(fd, bytes);
+    head->size = ::fstat(fd, &opened) == 0 ? opened.st_size : qint64(head->bytes.size());
+    ::close(fd);
+    return true;
+}
+
+bool HeldOpenHere(const QString& path)
+{
+    struct stat st {};
+    return ::stat(ToFsPath(path).c_str(), &st) == 0 && heldHandleOf(st.st_dev, st.st_ino) >= 0;
 }
 
 bool IsFolder(const QString& path)

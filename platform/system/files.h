@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,22 @@ bool IsFile(const QString& path);
 // it, forever. The open descriptor (closed on exec), or -1 when the file cannot be opened or is
 // no regular file; `regular` (if given) then tells the two apart.
 int OpenRegularFd(const QString& path, bool* regular = nullptr);
+
+// The start of a regular file and its size.
+struct FileHead {
+    QByteArray bytes;
+    qint64 size = -1;
+};
+// Reads the first `bytes` bytes of the regular file at `path` (fewer when it is shorter), as
+// OpenRegularFd opens it. Where this process already holds the file open, under this or another
+// of its names (the catalogue's engine), it reads through that handle: one opened and closed
+// here would drop every lock this process holds on the file, which the engine would not know.
+// False when the file cannot be read or is no regular file; `regular` then tells the two apart.
+bool ReadFileHead(const QString& path, qint64 bytes, FileHead* head, bool* regular = nullptr);
+
+// Whether this process holds the file at `path` open, under any of its names: a handle of its
+// own on it must then stay open until that one is closed.
+bool HeldOpenHere(const QString& path);
 
 // The bytes this user may still write on the file system that holds `path` (a file or a
 // folder); -1 when it cannot be told (a path that does not exist, for one). Asked of the file

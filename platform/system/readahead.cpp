@@ -96,6 +96,9 @@ void ReadFileAhead(const QString& path)
     if (r.running) return;
     if (r.thread.joinable()) r.thread.join();
     r.complete = false;
+    // A handle of this process on the file (the engine's) keeps its locks only while no other
+    // handle of it is closed.
+    if (HeldOpenHere(path)) return;
     const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};

@@ -19,10 +19,10 @@ namespace tv {
 // system has available (it would push out what it read itself, and the user's other files).
 //
 // The file is opened and closed once in the call itself (it is then read through a mapping
-// of it): call it only where nothing in this process holds the file open with locks, as a
-// close of any handle of a file drops the locks this process holds on it. A file made shorter
-// meanwhile ends the reading where it ends. One reading at a time: a call while one runs
-// does nothing.
+// of it), so nothing is done for a file this process holds open already: a close of any
+// handle of a file drops the locks this process holds on it. Call it before the engine opens
+// the file. A file made shorter meanwhile ends the reading where it ends. One reading at a
+// time: a call while one runs does nothing.
 void ReadFileAhead(const QString& path);
 
 // Stops a reading that runs and waits for its thread (at most a block's read).

@@ -235,6 +235,28 @@ TEST_F(DbFailure, AskingWhetherAnotherProgramHasTheCatalogueKeepsThisProgramsLoc
     addRows(1);
 }
 
+// The open catalogue opened again under another of its names (a link to it, a path spelled
+// otherwise): looking at the file before the opening (what kind of file it is, the salt its key
+// comes from) must not drop the locks the engine holds on it, which the engine, sharing what it
+// knows of the file between its handles, would not take again.
+TEST_F(DbFailure, OpeningTheOpenCatalogueUnderAnotherNameKeepsItsLocks)
+{
+    if (runsAsSecondProgram()) return;
+    catalogueWithRows(20);
+    const QString link = dir.filePath(QStringLiteral("link.MDB"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString otherwise = dir.path() + QStringLiteral("/./cat.MDB");
+    for (const QString& name : {link, otherwise}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(ConnectDB(path));
+        ASSERT_EQ(lockHolder(path, 0x40000000, 512), getpid());
+        ASSERT_TRUE(ConnectDB(name));
+        EXPECT_EQ(lockHolder(path, 0x40000000, 512), getpid());
+        addRows(1);
+        CloseDB();
+    }
+}
+
 // Two programs on one catalogue; one meets an I/O error in its import and says why. Its rows
 // committed afterwards stay, whatever the other program does with its own openings.
 TEST_F(DbFailure, AnImportsIoErrorBesideAnotherProgramLosesNoCommit)

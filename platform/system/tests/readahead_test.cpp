@@ -1,3 +1,4 @@
+#include "platform/system/files.h"
 #include "platform/system/readahead.h"
 
 #include <QByteArray>
@@ -8,9 +9,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +69,32 @@ qint64 residentPeak()
     return kib * 1024;
 }
 
+// A lock of `type` on a file's first byte.
+struct flock firstByte(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+// Whether another process finds a lock of this one on the first byte of `path`.
+bool lockedByThisProcess(const QString& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock probe = firstByte(F_WRLCK);
+        const bool held = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == getppid();
+        _exit(held ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 TEST(ReadAhead, AFileOutOfTheCacheIsReadIntoItWithoutBeingHeldInThisProcess)
@@ -94,4 +124,45 @@ TEST(ReadAhead, AFileCutShortWhileItIsReadEndsTheReadingWhereItEnds)
     const QString whole = writeUncachedFile(dir, kFileSize);
     tv::ReadFileAhead(whole);
     EXPECT_TRUE(tv::WaitForReadAhead());
+}
+
+// A file this process holds open with a lock on it (as the engine holds a catalogue): a look at
+// it, under its own name or a link to it, must not close a handle of its own on it, which would
+// drop the lock.
+TEST(ReadAhead, LookingAtAFileThisProcessHoldsKeepsItsLocks)
+{
+    QTemporaryDir dir;
+    const QString path = writeUncachedFile(dir, kFileSize);
+    const QString link = dir.filePath(QStringLiteral("link.MDB"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    struct flock lock = firstByte(F_RDLCK);
+    ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+    ASSERT_TRUE(lockedByThisProcess(path));
+    // Each look starts from the lock taken again: one that dropped it shows alone.
+    struct Look {
+        const char* name;
+        std::function<void(const QString&)> look;
+    } const kLooks[] = {
+        {"its first bytes", [](const QString& name) {
+             tv::FileHead head;
+             ASSERT_TRUE(tv::ReadFileHead(name, 16, &head));
+             EXPECT_EQ(head.size, kFileSize);
+             EXPECT_EQ(head.bytes.size(), 16);
+         }},
+        {"a read ahead", [](const QString& name) {
+             tv::ReadFileAhead(name);
+             tv::WaitForReadAhead();
+         }},
+    };
+    for (const Look& l : kLooks)
+        for (const QString& name : {path, link}) {
+            SCOPED_TRACE(std::string(l.name) + " through " + name.toStdString());
+            ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+            l.look(name);
+            EXPECT_TRUE(lockedByThisProcess(path));
+        }
+    EXPECT_TRUE(tv::HeldOpenHere(link));
+    ::close(held);
+    EXPECT_FALSE(tv::HeldOpenHere(path));
 }
