@@ -2,6 +2,7 @@
 
 #include "unpackahead.h"
 #include "platform/runtime/variant.h"
+#include "platform/system/files.h"
 
 #include <QHash>
 #include <QObject>
@@ -175,6 +176,7 @@ private:
     struct ArchiveFolder {
         QString folder;
         bool whole = false;  // unpacked whole (an import), not just the members an extraction needed
+        std::optional<FileIdentity> archive;  // the archive file as it was when unpacked here
     };
 
     qint32 ScanFolder(const QString& folder, QString chain, int flags);  // chain by value: callers pass mtUnpackPath
@@ -196,9 +198,13 @@ private:
     // The archive to unpack ahead for an entry of a folder (see UnpackAheadOf), if it is one.
     std::optional<UnpackAhead::Archive> ToUnpackAhead(const FolderEntry& e, bool inArchive, const QString& chain,
                                                       int flags);
-    QString NewUnpackFolder(const QString& base, const QString& key, bool whole);
+    // A fresh unpack folder for the archive file at `archivePath` (none: not on the disk yet),
+    // cached under `key`.
+    QString NewUnpackFolder(const QString& base, const QString& key, bool whole, const QString& archivePath);
     void ForgetArchive(const QString& key, bool removeFolder);
-    const ArchiveFolder* CachedArchive(const QString& key);
+    // The unpack folder cached under `key`; none when the temporary folder lost it, or when the
+    // archive file at `archivePath` (unless empty) is no longer the one unpacked there.
+    const ArchiveFolder* CachedArchive(const QString& key, const QString& archivePath);
     bool InImportList(const QString& extension) const;
     static bool InImportList(const QString& list, bool rarMissing, const QString& extension);
     // For the unpackers ahead: whether an archive inside an archive would go ahead too, as far

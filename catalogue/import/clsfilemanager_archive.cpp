@@ -55,7 +55,7 @@ QString clsFileManager::ArchiveKey(const QString& chain, const QString& filePath
     return chain.isEmpty() ? filePath : mtArchivePath + QLatin1Char('\\') + chain;
 }
 
-QString clsFileManager::NewUnpackFolder(const QString& base, const QString& key, bool whole)
+QString clsFileManager::NewUnpackFolder(const QString& base, const QString& key, bool whole, const QString& archivePath)
 {
     // The next number whose folder does not exist yet, so that a real folder "A3" inside an
     // archive is never taken for an unpack folder.
@@ -64,7 +64,7 @@ QString clsFileManager::NewUnpackFolder(const QString& base, const QString& key,
         ++miArchiveCount;
         folder = base + QStringLiteral("/A") + QString::number(miArchiveCount);
     } while (PathExists(folder));
-    mcolArchivePaths.insert(key, ArchiveFolder{folder, whole});
+    mcolArchivePaths.insert(key, ArchiveFolder{folder, whole, archivePath.isEmpty() ? std::nullopt : IdentityOf(archivePath)});
     mUnpackFolders.insert(folder);
     return folder;
 }
@@ -85,12 +85,16 @@ void clsFileManager::ForgetArchive(const QString& key, bool removeFolder)
     }
 }
 
-const clsFileManager::ArchiveFolder* clsFileManager::CachedArchive(const QString& key)
+const clsFileManager::ArchiveFolder* clsFileManager::CachedArchive(const QString& key, const QString& archivePath)
 {
     const auto it = mcolArchivePaths.constFind(key);
     if (it == mcolArchivePaths.constEnd()) return nullptr;
-    if (IsFolder(it->folder)) return &*it;
-    ForgetArchive(key, false);  // the temporary folder was emptied meanwhile
+    // An archive replaced since (a newer version of a collection) holds members its old
+    // folder lacks, and others changed: it is unpacked anew. The old folder stays, as a
+    // program started from it may still use it.
+    const bool replaced = !archivePath.isEmpty() && it->archive != IdentityOf(archivePath);
+    if (IsFolder(it->folder) && !replaced) return &*it;
+    ForgetArchive(key, false);  // or the temporary folder was emptied meanwhile
     return nullptr;
 }
 
@@ -310,7 +314,7 @@ QString clsFileManager::UnpackForImport(const QString& tUnpackedPath, const QStr
     // Named as the log names it: a nested archive's unpacked copy is no place the user knows.
     const QString key = ArchiveKey(tUnpackedPath, tActPath);
     if (!AskSizeLimit(tActPath, key, asked)) return QString();
-    if (const ArchiveFolder* cached = CachedArchive(key); cached && cached->whole) return cached->folder;
+    if (const ArchiveFolder* cached = CachedArchive(key, tActPath); cached && cached->whole) return cached->folder;
     return UnpackWhole(tActPath, tUnpackedPath.isEmpty() ? gtTempPath : FolderOf(tActPath), key);
 }
 
@@ -322,7 +326,7 @@ QString clsFileManager::UnpackWhole(const QString& archivePath, const QString& b
     // archive's own folders, which a whole unpack into it would mix with theirs.
     ForgetArchive(key, false);
     // Made by UnpackArchive: an archive unpacked ahead is moved here, so it must not exist yet.
-    const QString folder = NewUnpackFolder(base, key, true);
+    const QString folder = NewUnpackFolder(base, key, true, archivePath);
     Q_EMIT ShowMessage(Translate(QStringLiteral("Entpacke Archiv: ")) + key, 0);
     if (!UnpackArchive(archivePath, QString(), folder, key)) {
         // Whatever the unpacker left is half-written: never scanned, never reused. After a stop
@@ -527,7 +531,7 @@ QString clsFileManager::ExtractFileFromArchiv(const QString& tFilename,
         if (!IsArchiveName(part)) continue;  // a folder inside the current archive
 
         QString onDisk = i == 0 ? tArchivPath : ResolveNoCase(folder, relative);
-        if (const ArchiveFolder* cached = CachedArchive(key)) {
+        if (const ArchiveFolder* cached = CachedArchive(key, onDisk)) {
             folder = cached->folder;
         } else {
             if (i > 0 && onDisk.isEmpty()) {
@@ -538,7 +542,7 @@ QString clsFileManager::ExtractFileFromArchiv(const QString& tFilename,
                 }
             }
             const QString base = i == 0 ? gtTempPath : FolderOf(onDisk);
-            folder = NewUnpackFolder(base, key, false);
+            folder = NewUnpackFolder(base, key, false, onDisk);
             CreateFolder(folder);
         }
         archive = onDisk;

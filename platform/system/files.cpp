@@ -301,6 +301,20 @@ bool HeldOpenHere(const QString& path)
     return ::stat(ToFsPath(path).c_str(), &st) == 0 && heldHandleOf(st.st_dev, st.st_ino) >= 0;
 }
 
+bool FileIdentity::operator==(const FileIdentity& o) const
+{
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+}
+
+std::optional<FileIdentity> IdentityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 bool IsFolder(const QString& path)
 {
     std::error_code ec;

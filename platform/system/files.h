@@ -4,7 +4,11 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <ctime>
 
 namespace tv {
 
@@ -77,6 +81,18 @@ bool ReadFileHead(const QString& path, qint64 bytes, FileHead* head, bool* regul
 // Whether this process holds the file at `path` open, under any of its names: a handle of its
 // own on it must then stay open until that one is closed.
 bool HeldOpenHere(const QString& path);
+
+// What tells one file under a name from another put there since (a copy renamed onto it, or
+// the file written anew in place): its inode, and its size and the times of its last change.
+// Read without opening the file: a close of it could drop the locks this process holds on it.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified, changed;
+    bool operator==(const FileIdentity& o) const;
+};
+std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // The bytes this user may still write on the file system that holds `path` (a file or a
 // folder); -1 when it cannot be told (a path that does not exist, for one). Asked of the file

@@ -299,4 +299,44 @@ TEST(ArchiveMembers, PartlyCataloguedArchiveGetsItsMissingMembersBack)
     }
 }
 
+// An archive replaced on the disk within a run (a newer version of a collection) is unpacked
+// again when an import meets it or a member of it is started: the folder its earlier version
+// went to lacks the new members and holds the old ones.
+TEST(ArchiveMembers, AnArchiveReplacedWithinARunIsUnpackedAgain)
+{
+    test::AppFolder app;
+    const QString root = app.path(QStringLiteral("in"));
+    const QString archive = root + QStringLiteral("/C.zip");
+    const auto write = [&](const std::vector<test::RawMember>& members, const QString& version) {
+        const QString source = app.path(version);
+        for (const test::RawMember& m : members)
+            ASSERT_TRUE(test::WriteFile(source + QLatin1Char('/') + QString::fromLatin1(m.name), m.data));
+        QFile::remove(archive);
+        ASSERT_TRUE(test::Make7z(archive, source));
+    };
+    write({{"A1.XEX", "1"}}, QStringLiteral("v1"));
+    clsFileManager fm;
+    fm.InitCount();
+    const auto import = [&] {
+        auto job = test::LoadedJob(fm, frmProcess::actAddFolder, root);
+        job->Form_Activate();
+        return job;
+    };
+    ASSERT_EQ(import()->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1"));
+    write({{"A1.XEX", "1"}, {"A2.XEX", "22"}}, QStringLiteral("v2"));
+    auto again = import();
+    EXPECT_EQ(again->StatusMsg, QStringLiteral("Hinzugefügte Dateien: 1")) << LogRows(*again).join('\n').toStdString();
+    EXPECT_EQ(test::CatalogueRows("Select tUnpackPath, lSize From MainFiles Where tUnpackPath Is Not Null Order By tUnpackPath"),
+              (std::vector<QStringList>{{"A1.XEX", "1"}, {"A2.XEX", "2"}}));
+    // A member started from the archive comes from the archive as it is now as well.
+    const auto started = [&] {
+        QFile member(fm.ExtractFileFromArchiv(QStringLiteral("A1.XEX"), QStringLiteral("A1.XEX"), archive));
+        return member.open(QIODevice::ReadOnly) ? member.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(started(), QByteArray("1"));
+    write({{"A1.XEX", "333"}, {"A2.XEX", "22"}}, QStringLiteral("v3"));
+    EXPECT_EQ(started(), QByteArray("333"));
+    EXPECT_EQ(app.boxes, QStringList());
+}
+
 } // namespace tv
