@@ -13,6 +13,7 @@
 #include "catalogue/core/modlang.h"
 #include "catalogue/core/modmain.h"
 #include "catalogue/import/clsfilemanager.h"
+#include "catalogue/import/frmprocess.h"
 #include "catalogue/reports/reportview.h"
 #include "catalogue/reports/simplereport.h"
 #include "catalogue/reports/vtlsimplecontainer.h"
@@ -105,7 +106,9 @@ bool frmMain::CatalogueDamaged(const QString& path, const DbError& damage)
     lstMain_->setDataBase(nullptr);
     lstMainFiles_->setDataBase(nullptr);
     CloseDB();
-    CompactDB();
+    // In its job window, as from the menu: the copy of a large catalogue takes a while, and the
+    // window says what it does meanwhile instead of standing still.
+    RunProcess(frmProcess::actCompact, QString());
     ActivateDatabase(path);
     return true;
 }

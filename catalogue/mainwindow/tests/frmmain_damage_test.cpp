@@ -118,9 +118,23 @@ protected:
         }
     }
 
+    // The texts the job windows showed, as the compaction offered for the damage runs in one.
+    struct JobTexts : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                if (auto* job = qobject_cast<frmProcess*>(o); job && !job->ProcessText().isEmpty() &&
+                                                               !texts.contains(job->ProcessText()))
+                    texts << job->ProcessText();
+            return false;
+        }
+    };
+
     QString path;
     QByteArray before;
     std::unique_ptr<frmMain> window;
+    JobCloser closer;
 };
 
 } // namespace
@@ -155,6 +169,9 @@ TEST_F(DamagedCatalogueWindow, DamageFoundBesideTheWindowIsOfferedForCompaction)
 {
     SetForegroundCheckLimit(0);
     answer = vbYes;
+    JobTexts jobs;
+    qApp->installEventFilter(&jobs);
+    const auto unwatched = qScopeGuard([&jobs] { qApp->removeEventFilter(&jobs); });
     open();
     ASSERT_TRUE(goDB);
     QElapsedTimer clock;
@@ -175,6 +192,8 @@ TEST_F(DamagedCatalogueWindow, DamageFoundBesideTheWindowIsOfferedForCompaction)
         << kept[0].toStdString() << " / " << window->CountText().toStdString();
     EXPECT_FALSE(window->CountText().endsWith(QStringLiteral("/?"))) << window->CountText().toStdString();
     expectDamageOnTheStatusLine(false);
+    // The copy ran in the job window, which said what it did, as a compaction from the menu.
+    EXPECT_TRUE(jobs.texts.contains(QStringLiteral("Datenbank wird komprimiert..."))) << jobs.texts.join('|').toStdString();
 }
 
 // Checked beside the window and offered for compaction, the catalogue whose copy lost files is
