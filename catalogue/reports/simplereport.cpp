@@ -638,13 +638,19 @@ void SimpleReport::RestoreSelectedKey(bool keepPosition)
 
 void SimpleReport::Resort(int16_t column, bool ascending)
 {
-    if (grid_->RowCount() == 0 || column < 0 || column >= grid_->Columns()->Count()) return;
+    if (column < 0 || column >= grid_->Columns()->Count()) return;
     if (sortColumn_ != -1)
         if (auto old = grid_->Columns()->Item(Variant(int32_t(sortColumn_)))) old->Header(0)->Icons = Variant::null();
     ascending_ = ascending;
     sortColumn_ = column;
     if (auto col = grid_->Columns()->Item(Variant(int32_t(column))))
         col->Header(0)->Icons = Variant(int32_t(ascending ? -2 : -1));
+    // An empty list has nothing to sort, but keeps the order for the rows it shows next (a
+    // search that found nothing, then the list without it), and its header shows it.
+    if (grid_->RowCount() == 0) {
+        grid_->Refresh();
+        return;
+    }
     sortChange_ = true;
     UpdateView(true, false);
     // When the kept row stays where it was, the grid reports no change, and the flag must

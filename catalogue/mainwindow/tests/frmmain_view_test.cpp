@@ -153,6 +153,8 @@ TEST_F(MainWindowView, SearchKeepsTheOrderTheUserChose)
          {"PIC.GIF", "TAPE.CAS", "IT'S.XEX", "BOULDER.ATR", "INNER.ATR"}},
         {kViewFiles, false, "A", {"INNER.ATR", "BOULDER.ATR", "TAPE.CAS"},
          {"INNER.ATR", "BOULDER.ATR", "IT'S.XEX", "TAPE.CAS", "PIC.GIF"}},
+        // A search that finds nothing keeps the order too, for the list shown after it.
+        {kViewFiles, false, "QQQ", {}, {"INNER.ATR", "BOULDER.ATR", "IT'S.XEX", "TAPE.CAS", "PIC.GIF"}},
         {kViewCategories, true, ".", {"IT'S.XEX", "BOULDER.ATR"}, {"IT'S.XEX", "BOULDER.ATR"}},
         {kViewHistory, false, "A", {"BOULDER.ATR", "BOULDER.ATR"}, {"BOULDER.ATR", "BOULDER.ATR", "IT'S.XEX"}},
     };
