@@ -153,6 +153,18 @@ protected:
         freeBytes = bytes;
         SetCatalogueFreeBytesHook([this](const QString&) { return freeBytes.load(); });
     }
+    // Opens the catalogue again with `bytes` free on the disk, until the status line spoke: no
+    // index is built (`steps` stays empty), the line says that they are missing, and writes go.
+    void openWithoutBuilding(qint64 bytes, QList<int>& steps)
+    {
+        freeBytes = bytes;
+        steps.clear();
+        shown.clear();
+        openUntil([this] { return !shown.isEmpty(); });
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_EQ(shown, QStringList{kMissing});
+        EXPECT_TRUE(writes());
+    }
     bool logLeft() const
     {
         const QFileInfo log(path + QStringLiteral("-wal"));
@@ -206,13 +218,7 @@ TEST_F(OlderCatalogueIndexes, ABuildThatFillsTheDiskSaysSoAndIsTriedAgainOnlyWit
     };
     for (const Case& c : {Case{"as full", 40'000'000}, Case{"a little less full", 40'500'000}}) {
         SCOPED_TRACE(c.name);
-        freeBytes = c.freeBytes;
-        steps.clear();
-        shown.clear();
-        openUntil([this] { return !shown.isEmpty(); });
-        EXPECT_TRUE(steps.isEmpty());
-        EXPECT_EQ(shown, QStringList{kMissing});
-        EXPECT_TRUE(writes());
+        openWithoutBuilding(c.freeBytes, steps);
         EXPECT_EQ(addedIndexes().size(), 2);
         CloseDB();
     }
@@ -332,13 +338,7 @@ TEST_F(LargerOlderCatalogueIndexes, TwoMegabytesMoreRoomDoNotBuildAgainIndexesTh
     CloseDB();
     full = false;
 
-    freeBytes = 3'500'000;
-    steps.clear();
-    shown.clear();
-    openUntil([this] { return !shown.isEmpty(); });
-    EXPECT_TRUE(steps.isEmpty());
-    EXPECT_EQ(shown, QStringList{kMissing});
-    EXPECT_TRUE(writes());
+    openWithoutBuilding(3'500'000, steps);
     EXPECT_EQ(messages.size(), 1);
     CloseDB();
 

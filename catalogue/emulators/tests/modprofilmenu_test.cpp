@@ -1,6 +1,7 @@
 #include "catalogue/emulators/modprofilmenu.h"
 #include "controls/grid/listview.h"
 #include "savedglobals.h"
+#include "tests/menu_text.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -99,18 +100,10 @@ TEST_F(ProfileMenu, AnAmpersandInANameShowsAsTyped)
     AddProfil(gcolProfils, "1", "Run &PlayX", "", true, 5);
     BuildProfilMenu(host);
     const QString caption = QStringLiteral("Altirra - Run &PlayX");
-    const auto shown = [](const QString& text) {
-        QString out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
-            out += text[i];
-        }
-        return out;
-    };
     QAction* item = menu.actions()[1];
     ASSERT_EQ(dropDown.actions().size(), 1);
     for (QAction* entry : {item, dropDown.actions().first()}) {
-        EXPECT_EQ(shown(entry->text()), caption) << entry->text().toStdString();
+        EXPECT_EQ(test::ShownMenuText(entry->text()), caption) << entry->text().toStdString();
         EXPECT_TRUE(QKeySequence::mnemonic(entry->text()).isEmpty());
         EXPECT_EQ(entry->data().toString(), QStringLiteral("Profil5"));
     }

@@ -325,10 +325,8 @@ TEST_F(JobWindow, CompactingCannotBeClosedUntilDone)
 {
     gtDBPath = goDB->Name();
     CloseDB();
-    frmProcess f;
-    f.Action = frmProcess::actCompact;
-    f.mFileManager = &fm;
-    f.Form_Load();
+    const auto job = Loaded(frmProcess::actCompact);
+    frmProcess& f = *job;
     EXPECT_TRUE(Button(f, "cmdCancel")->isHidden());
     f.show();
     f.close();
@@ -350,10 +348,8 @@ TEST_F(JobWindow, CompactingShowsWhatItDoesWhileTheCopyRuns)
 {
     gtDBPath = goDB->Name();
     CloseDB();
-    frmProcess f;
-    f.Action = frmProcess::actCompact;
-    f.mFileManager = &fm;
-    f.Form_Load();
+    const auto job = Loaded(frmProcess::actCompact);
+    frmProcess& f = *job;
     f.show();
     auto* text = f.findChild<QLabel*>(QStringLiteral("lblProcess"));
     auto* status = f.findChild<QLabel*>(QStringLiteral("lblStatus"));
@@ -422,10 +418,8 @@ TEST_F(JobWindow, RefusedCompactionLeavesNoEmptyJobWindow)
     CloseDB();
     Database::SetOpenReadOnly(true);
     const auto writable = qScopeGuard([] { Database::SetOpenReadOnly(false); });
-    frmProcess f;
-    f.Action = frmProcess::actCompact;
-    f.mFileManager = &fm;
-    f.Form_Load();
+    const auto job = Loaded(frmProcess::actCompact);
+    frmProcess& f = *job;
     f.show();
     f.Form_Activate();
     EXPECT_FALSE(f.isVisible());

@@ -9,6 +9,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/imagelist.h"
 #include "platform/gui/msgbox.h"
+#include "tests/menu_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,14 +80,6 @@ TEST_F(MainWindowLook, RecentPathsWithAnAmpersandShowAsTyped)
     frmMain window;
     auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("tlbMain"));
     ASSERT_TRUE(toolbar);
-    const auto shown = [](const QString& text) {
-        QString out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
-            out += text[i];
-        }
-        return out;
-    };
     const struct {
         const char* button;
         QString path;
@@ -97,7 +90,7 @@ TEST_F(MainWindowLook, RecentPathsWithAnAmpersandShowAsTyped)
         ASSERT_TRUE(tool && tool->menu());
         ASSERT_EQ(tool->menu()->actions().size(), 1);
         const QAction* entry = tool->menu()->actions().first();
-        EXPECT_EQ(shown(entry->text()), c.path) << entry->text().toStdString();
+        EXPECT_EQ(test::ShownMenuText(entry->text()), c.path) << entry->text().toStdString();
         EXPECT_TRUE(QKeySequence::mnemonic(entry->text()).isEmpty());
         EXPECT_EQ(entry->data().toString(), c.path);
     }
