@@ -91,8 +91,9 @@ const clsFileManager::ArchiveFolder* clsFileManager::CachedArchive(const QString
     if (it == mcolArchivePaths.constEnd()) return nullptr;
     // An archive replaced since (a newer version of a collection) holds members its old
     // folder lacks, and others changed: it is unpacked anew. The old folder stays, as a
-    // program started from it may still use it.
-    const bool replaced = !archivePath.isEmpty() && it->archive != IdentityOf(archivePath);
+    // program started from it may still use it. One no longer there is still started from it.
+    const std::optional<FileIdentity> now = archivePath.isEmpty() ? std::nullopt : IdentityOf(archivePath);
+    const bool replaced = now && it->archive != now;
     if (IsFolder(it->folder) && !replaced) return &*it;
     ForgetArchive(key, false);  // or the temporary folder was emptied meanwhile
     return nullptr;

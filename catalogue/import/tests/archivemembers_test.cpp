@@ -336,6 +336,9 @@ TEST(ArchiveMembers, AnArchiveReplacedWithinARunIsUnpackedAgain)
     EXPECT_EQ(started(), QByteArray("1"));
     write({{"A1.XEX", "333"}, {"A2.XEX", "22"}}, QStringLiteral("v3"));
     EXPECT_EQ(started(), QByteArray("333"));
+    // One taken away since is still started from what was unpacked of it.
+    ASSERT_TRUE(QFile::remove(archive));
+    EXPECT_EQ(started(), QByteArray("333"));
     EXPECT_EQ(app.boxes, QStringList());
 }
 
