@@ -9,6 +9,7 @@
 #include "platform/db/keyrepeats.h"
 #include "platform/db/keyselect.h"
 #include "platform/db/keysort.h"
+#include "platform/db/pagecipher.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -47,12 +48,14 @@ bool RawReference::open(const QString& path, const QByteArray& key)
     // The key derived once, as the program derives it, for this connection and for those the
     // path search's table reads its ranges on.
     const QByteArray fileKey = tv::DerivedFileKey(path, key);
+    // The pages deciphered as the program's own connections decipher them.
+    tv::UsePageCipher();
     if (!fileKey.isEmpty()) sqlite3_key(db_, fileKey.constData(), int(fileKey.size()));
     tv::RegisterJetFunctions(db_);
     tv::RegisterPathModule(db_, [name = path.toUtf8(), fileKey]() -> sqlite3* {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && (fileKey.isEmpty() || sqlite3_key(db, fileKey.constData(), int(fileKey.size())) == SQLITE_OK)
+            && (fileKey.isEmpty() || (tv::UsePageCipher(), sqlite3_key(db, fileKey.constData(), int(fileKey.size())) == SQLITE_OK))
             && tv::RegisterJetFunctions(db) == SQLITE_OK)
             return db;
         sqlite3_close_v2(db);

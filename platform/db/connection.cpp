@@ -4,6 +4,7 @@
 #include "findtable.h"
 #include "jetfunctions.h"
 #include "openahead.h"
+#include "pagecipher.h"
 #include "pathscan.h"
 #include "platform/runtime/variant.h"
 
@@ -50,7 +51,10 @@ int openKeyed(const QByteArray& name, int flags, const QByteArray& key, bool wri
         return rc;
     }
     sqlite3_busy_timeout(*db, kBusyTimeoutMs);
-    if (!key.isEmpty()) sqlite3_key(*db, key.constData(), int(key.size()));
+    if (!key.isEmpty()) {
+        UsePageCipher();
+        sqlite3_key(*db, key.constData(), int(key.size()));
+    }
     if (writableSchema) rc = sqlite3_exec(*db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     return rc;
