@@ -228,6 +228,7 @@ double Time7za(const BenchFiles& c, const QString& scratch)
 
 #include "catalogue/core/moddatabase.h"
 #include "platform/db/jetfunctions.h"
+#include "platform/db/pagecipher.h"
 #include "platform/runtime/textorder.h"
 
 #include <sqlite3.h>
@@ -250,6 +251,8 @@ double TimeRawInserts(const std::vector<Row>& rows, const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) std::abort();
+    // Pages enciphered as the program's own connections encipher them.
+    tv::UsePageCipher();
     sqlite3_key(db, tv::kProgramKey.constData(), int(tv::kProgramKey.size()));
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
