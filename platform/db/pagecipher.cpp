@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 // The engine's interface for its ciphers, as this version of it declares it: a table of
 // functions, copied for each of a connection's two cipher contexts (reading and writing), each
@@ -82,7 +83,12 @@ struct CipherContext {
     EVP_MAC* hmac = nullptr;
     Keyed<EVP_CIPHER_CTX> encrypting, decrypting;
     Keyed<EVP_MAC_CTX> checking;
+    // The last page this context enciphered came out as zeros: its check is made to fail.
+    bool encipheringFailed = false;
 };
+
+// Tests: asked before each page is enciphered (true) or deciphered (false); true fails it.
+std::function<bool(bool)> gFault;
 
 CipherContext* own(void* ctx) { return static_cast<CipherContext*>(ctx); }
 
@@ -124,6 +130,14 @@ int hmacSha1(void* ctx, unsigned char* key, int keySize, unsigned char* in, int 
     size_t written = 0;
     ok = ok && EVP_MAC_update(k.context, in, size_t(inSize)) && EVP_MAC_update(k.context, in2, size_t(in2Size))
          && EVP_MAC_final(k.context, out, &written, kSha1Bytes) && written == kSha1Bytes;
+    // The engine goes on to write a page whose enciphering failed (it takes no error from
+    // here): written with a check that fails, the page is refused when it is read, where
+    // with a good one its zeros would be deciphered into rows of garbage.
+    if (ok && c->encipheringFailed) {
+        c->encipheringFailed = false;
+        out[0] ^= 0xff;
+        return SQLITE_ERROR;
+    }
     if (!ok) {
         k.forget();
         // A check that failed must not pass by chance: the engine compares what stands here.
@@ -149,7 +163,7 @@ int cipherPage(void* ctx, int mode, unsigned char* key, int keySize, unsigned ch
     CipherContext* c = own(ctx);
     const bool encrypt = mode == 1;
     Keyed<EVP_CIPHER_CTX>& k = encrypt ? c->encrypting : c->decrypting;
-    bool ok = c->cipher && keySize >= 0 && keySize <= kMaxKey;
+    bool ok = c->cipher && keySize >= 0 && keySize <= kMaxKey && !(gFault && gFault(encrypt));
     if (ok && !k.context) ok = (k.context = EVP_CIPHER_CTX_new()) != nullptr;
     if (ok) {
         if (k.holds(key, keySize)) {
@@ -169,8 +183,10 @@ int cipherPage(void* ctx, int mode, unsigned char* key, int keySize, unsigned ch
         k.forget();
         // The engine takes what stands in `out`: never the page's clear text, nor stale bytes.
         std::memset(out, 0, size_t(inSize));
+        c->encipheringFailed = encrypt;
         return SQLITE_ERROR;
     }
+    c->encipheringFailed = false;
     return SQLITE_OK;
 }
 
@@ -296,6 +312,8 @@ std::atomic<PageCipher> gChosen{PageCipher::Own};
 } // namespace
 
 void ChoosePageCipher(PageCipher cipher) { gChosen = cipher; }
+
+void SetPageCipherFault(std::function<bool(bool enciphering)> fault) { gFault = std::move(fault); }
 
 void UsePageCipher()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace tv {
@@ -23,6 +24,10 @@ void ChoosePageCipher(PageCipher cipher);
 // takes its own again for the next one. Nothing happens with an engine of another version,
 // whose cipher interface may differ.
 void UsePageCipher();
+
+// Tests: asked before each page is enciphered (true) or deciphered (false); true makes that
+// page's cipher fail as a failing library call would. None by default.
+void SetPageCipherFault(std::function<bool(bool enciphering)> fault);
 
 // The cipher the engine uses now; none while no keyed connection is open (tests).
 std::optional<PageCipher> PageCipherInUse();

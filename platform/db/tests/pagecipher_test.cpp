@@ -54,7 +54,11 @@ QString readRows(const QString& path, QString* error)
 
 class PageCipherTest : public ::testing::Test {
 protected:
-    void TearDown() override { tv::ChoosePageCipher(tv::PageCipher::Own); }
+    void TearDown() override
+    {
+        tv::ChoosePageCipher(tv::PageCipher::Own);
+        tv::SetPageCipherFault(nullptr);
+    }
     QTemporaryDir dir;
 };
 
@@ -113,4 +117,44 @@ TEST_F(PageCipherTest, APageChangedOnTheDiskIsRefused)
     file.close();
     error.clear();
     EXPECT_EQ(readRows(path, &error), QStringLiteral("3000 4501500 225000 3000")) << error.toStdString();
+}
+
+// A page whose cipher fails (the library's call returns an error) never becomes rows: read, it
+// comes out as zeros, which the engine refuses, where the bytes left from the page deciphered
+// before it would pass for a page of rows; written, it gets a check that fails, so that it is
+// refused when read. The engine takes no error from the cipher, so the write itself goes through.
+TEST_F(PageCipherTest, APageWhoseCipherFailedIsRefusedNotMisread)
+{
+    const QString expected = QStringLiteral("3000 4501500 225000 3000");
+    for (const bool enciphering : {false, true}) {
+        SCOPED_TRACE(enciphering ? "enciphering" : "deciphering");
+        const QString path = dir.filePath(enciphering ? QStringLiteral("write.MDB") : QStringLiteral("read.MDB"));
+        writeRows(path);
+        QString error;
+        // One page among the table's, past the schema: the pages beside it read well.
+        int seen = 0, failed = 0;
+        tv::SetPageCipherFault([&](bool encrypting) {
+            const bool fail = encrypting == enciphering && ++seen == 20;
+            failed += fail;
+            return fail;
+        });
+        if (enciphering) {
+            // Rewritten rows: every page of the table is enciphered again as the write commits.
+            tv::DbError e;
+            auto db = tv::Database::Open(path, "k", &e);
+            ASSERT_TRUE(db) << e.description.toStdString();
+            ASSERT_FALSE(db->Execute(QStringLiteral("UPDATE T SET tText = tText")));
+            db.reset();
+            tv::SetPageCipherFault(nullptr);
+        }
+        EXPECT_TRUE(readRows(path, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(failed, 1);
+        tv::SetPageCipherFault(nullptr);
+        if (!enciphering) {
+            // Nothing was written: with the cipher working again the file reads whole.
+            error.clear();
+            EXPECT_EQ(readRows(path, &error), expected) << error.toStdString();
+        }
+    }
 }
