@@ -112,40 +112,40 @@ int hmacSha1(void* ctx, unsigned char* key, int keySize, unsigned char* in, int 
              unsigned char* out)
 {
     CipherContext* c = own(ctx);
-    if (!c->hmac || keySize < 0 || keySize > kMaxKey) return SQLITE_ERROR;
     Keyed<EVP_MAC_CTX>& k = c->checking;
-    if (!k.context && !(k.context = EVP_MAC_CTX_new(c->hmac))) return SQLITE_ERROR;
-    int ok;
-    if (k.holds(key, keySize)) {
-        // The same key: the context starts over from its keyed state.
-        ok = EVP_MAC_init(k.context, nullptr, 0, nullptr);
-    } else {
-        char digest[] = "SHA1";
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                     OSSL_PARAM_construct_end()};
-        k.forget();
-        ok = EVP_MAC_init(k.context, key, size_t(keySize), params);
-        if (ok) k.take(key, keySize);
+    bool ok = c->hmac && keySize >= 0 && keySize <= kMaxKey;
+    if (ok && !k.context) ok = (k.context = EVP_MAC_CTX_new(c->hmac)) != nullptr;
+    if (ok) {
+        if (k.holds(key, keySize)) {
+            // The same key: the context starts over from its keyed state.
+            ok = EVP_MAC_init(k.context, nullptr, 0, nullptr) == 1;
+        } else {
+            char digest[] = "SHA1";
+            const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                         OSSL_PARAM_construct_end()};
+            k.forget();
+            ok = EVP_MAC_init(k.context, key, size_t(keySize), params) == 1;
+            if (ok) k.take(key, keySize);
+        }
     }
     size_t written = 0;
-    ok = ok && EVP_MAC_update(k.context, in, size_t(inSize)) && EVP_MAC_update(k.context, in2, size_t(in2Size))
-         && EVP_MAC_final(k.context, out, &written, kSha1Bytes) && written == kSha1Bytes;
-    // The engine goes on to write a page whose enciphering failed (it takes no error from
-    // here): written with a check that fails, the page is refused when it is read, where
-    // with a good one its zeros would be deciphered into rows of garbage.
-    if (ok && c->encipheringFailed) {
-        c->encipheringFailed = false;
-        out[0] ^= 0xff;
-        return SQLITE_ERROR;
-    }
+    ok = ok && EVP_MAC_update(k.context, in, size_t(inSize)) == 1 && EVP_MAC_update(k.context, in2, size_t(in2Size)) == 1
+         && EVP_MAC_final(k.context, out, &written, kSha1Bytes) == 1 && written == kSha1Bytes;
+    // The engine takes no error from here and compares, or writes, what stands in `out`.
+    // A check that could not be computed must not pass by chance. And a page whose
+    // enciphering failed, which the engine writes all the same, gets a check that fails, so
+    // that it is refused when read: with a good one its zeros would be deciphered into
+    // garbage.
+    const bool spoilt = ok && c->encipheringFailed;
+    c->encipheringFailed = false;
     if (!ok) {
         k.forget();
-        // A check that failed must not pass by chance: the engine compares what stands here.
         std::memset(out, 0, kSha1Bytes);
         out[0] = 1;
-        return SQLITE_ERROR;
+    } else if (spoilt) {
+        out[0] ^= 0xff;
     }
-    return SQLITE_OK;
+    return ok && !spoilt ? SQLITE_OK : SQLITE_ERROR;
 }
 
 int deriveKey(void*, const unsigned char* pass, int passSize, unsigned char* salt, int saltSize, int workfactor, int keySize,
