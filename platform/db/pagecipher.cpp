@@ -285,24 +285,27 @@ void fillOwn(sqlcipher_provider* p)
     p->get_provider_version = providerVersion;
 }
 
-// Registers a cipher table filled by `fill` unless the engine's current one is `own` already.
-// Under the engine's master mutex, which its own activation and release of the cipher hold:
-// the table the engine frees as its last keyed connection closes is never the one replaced.
-void registerCipher(void (*fill)(sqlcipher_provider*), bool own)
+// The engine's master mutex, which its own activation and release of the cipher hold: the
+// table the engine frees as its last keyed connection closes is never the one looked at or
+// replaced meanwhile.
+class MasterLock {
+public:
+    MasterLock() : mutex_(sqlite3_mutex_alloc(SQLITE_MUTEX_STATIC_MASTER)) { sqlite3_mutex_enter(mutex_); }
+    ~MasterLock() { sqlite3_mutex_leave(mutex_); }
+    MasterLock(const MasterLock&) = delete;
+    MasterLock& operator=(const MasterLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+// Which cipher the engine's table is; none while it has none (no keyed connection open).
+// Call under MasterLock.
+std::optional<PageCipher> currentCipher()
 {
-    if (sqlite3_libversion_number() != kKnownEngine || sqlite3_initialize() != SQLITE_OK) return;
-    sqlite3_mutex* master = sqlite3_mutex_alloc(SQLITE_MUTEX_STATIC_MASTER);
-    sqlite3_mutex_enter(master);
     const sqlcipher_provider* current = sqlcipher_get_provider();
-    const bool isOwn = current && current->ctx_init == initContext;
-    if (!current || isOwn != own) {
-        // The engine frees the table it lets go of as memory of its own.
-        if (auto* p = static_cast<sqlcipher_provider*>(sqlcipher_malloc(int(sizeof(sqlcipher_provider))))) {
-            fill(p);
-            sqlcipher_register_provider(p);
-        }
-    }
-    sqlite3_mutex_leave(master);
+    if (!current) return std::nullopt;
+    return current->ctx_init == initContext ? PageCipher::Own : PageCipher::Engines;
 }
 
 void fillEngine(sqlcipher_provider* p) { sqlcipher_openssl_setup(p); }
@@ -317,20 +320,23 @@ void SetPageCipherFault(std::function<bool(bool enciphering)> fault) { gFault = 
 
 void UsePageCipher()
 {
-    if (gChosen == PageCipher::Own) registerCipher(fillOwn, true);
-    else registerCipher(fillEngine, false);
+    if (sqlite3_libversion_number() != kKnownEngine || sqlite3_initialize() != SQLITE_OK) return;
+    const PageCipher wanted = gChosen;
+    const MasterLock lock;
+    if (currentCipher() == wanted) return;
+    // The engine frees the table it lets go of as memory of its own.
+    auto* p = static_cast<sqlcipher_provider*>(sqlcipher_malloc(int(sizeof(sqlcipher_provider))));
+    if (!p) return;
+    if (wanted == PageCipher::Own) fillOwn(p);
+    else fillEngine(p);
+    sqlcipher_register_provider(p);
 }
 
 std::optional<PageCipher> PageCipherInUse()
 {
     if (sqlite3_libversion_number() != kKnownEngine) return PageCipher::Engines;
-    sqlite3_mutex* master = sqlite3_mutex_alloc(SQLITE_MUTEX_STATIC_MASTER);
-    sqlite3_mutex_enter(master);
-    const sqlcipher_provider* current = sqlcipher_get_provider();
-    std::optional<PageCipher> inUse;
-    if (current) inUse = current->ctx_init == initContext ? PageCipher::Own : PageCipher::Engines;
-    sqlite3_mutex_leave(master);
-    return inUse;
+    const MasterLock lock;
+    return currentCipher();
 }
 
 } // namespace tv
