@@ -10,6 +10,7 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/modfont.h"
 #include "platform/gui/textedge.h"
+#include "platform/gui/wnd.h"
 
 #include <algorithm>
 
@@ -37,7 +38,10 @@ void ListView::prepareBackBuffer()
     const int32_t h = std::max({sv_->RowHeight(), columns_->Headers()->Height(), columns_->Footers()->Height()}) + 1;
     if (backBuffer_ && (backBuffer_->Width() < w || backBuffer_->Height() < h)) backBuffer_.reset();
     if (!backBuffer_) {
-        backBuffer_ = std::make_unique<tv::DDBitmap>(w, h);
+        // A scroll bar's breadth more: a list whose bar hides as its rows are replaced (the
+        // first switch to a view with few rows) widens into it. Allocated anew, the buffer's
+        // fresh pages cost the switch more than all its painting.
+        backBuffer_ = std::make_unique<tv::DDBitmap>(w + tv::GetSystemMetrics(tv::SM_CXVSCROLL), h);
         tv::SelectObject(backBuffer_->hdc(), fontFor(baseFontStyle_));
         tv::SetBkMode(backBuffer_->hdc(), tv::TRANSPARENT);
     }

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSemaphore>
 #include <QStyleOptionSlider>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <deque>
@@ -36,11 +39,11 @@ struct LookKey {
     bool operator==(const LookKey& o) const { return tied() == o.tied(); }
 };
 
-class BandedScrollBarStyle : public QProxyStyle {
+class CachedScrollBarStyle : public QProxyStyle {
 public:
     // A base style of the application's kind, owned by the proxy (a proxy takes over the
     // style it is given, and the application's own must stay the application's).
-    explicit BandedScrollBarStyle(const QString& key) : QProxyStyle(key) {}
+    explicit CachedScrollBarStyle(const QString& key) : QProxyStyle(key) {}
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
@@ -69,35 +72,40 @@ public:
     }
 
 private:
-    // The whole bar on an image of its own. A tall one is painted in bands, each on an image
-    // of the band's height: the image's bounds, not a clip, keep every fill small (a
-    // painter's clip rectangle changes how the raster engine keeps its pen, and the lines
-    // came out in the wrong colour).
+    // The whole bar on an image of its own, painted by a thread of Qt's own pool. The raster
+    // engine hands a fill that covers many scan lines (the gradient groove of a tall bar) or a
+    // line of many pixels (along a wide one, drawn a pixel at a time) to that pool and waits
+    // for it, unless it runs there already: a thread of the pool fills in place. One hand-over
+    // per look costs less than the dozens a look's fills made: 200 in the first switch to a
+    // view, 2.5 ms of its 5. The window's thread waits meanwhile, so that nothing it owns
+    // changes while the style reads it. A reserved thread starts even when the pool is busy.
     QImage paintLook(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget, qreal ratio) const
     {
         ++gLooksPainted;
-        const QRect all = option->rect;
-        QImage look(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        const QPainter::RenderHints hints = painter->renderHints();
+        const QFont font = painter->font();
+        QImage look(option->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         look.setDevicePixelRatio(ratio);
         look.fill(Qt::transparent);
-        const int band = all.height() <= kScrollBarBand ? all.height() : kScrollBarBand;
-        QImage part(QSize(all.width(), band) * ratio, QImage::Format_ARGB32_Premultiplied);
-        part.setDevicePixelRatio(ratio);
-        QPainter onLook(&look);
-        onLook.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int top = 0; top < all.height(); top += band) {
-            part.fill(Qt::transparent);
-            {
-                QPainter p(&part);
-                p.setRenderHints(painter->renderHints());
-                p.setFont(painter->font());
-                p.translate(-all.left(), -(all.top() + top));
-                QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
-            }
-            const int height = std::min(band, all.height() - top);
-            onLook.drawImage(QRect(0, top, all.width(), height), part,
-                             QRect(QPoint(0, 0), QSize(all.width(), height) * ratio));
+        auto paint = [&] {
+            QPainter p(&look);
+            p.setRenderHints(hints);
+            p.setFont(font);
+            p.translate(-option->rect.topLeft());
+            QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
+        };
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (!pool || !qApp || QThread::currentThread() != qApp->thread()) {
+            paint();
+            return look;
         }
+        QSemaphore painted;
+        pool->reserveThread();
+        pool->startOnReservedThread([&] {
+            paint();
+            painted.release();
+        });
+        painted.acquire();
         return look;
     }
 
@@ -116,7 +124,7 @@ QStyle* ScrollBarStyle()
 {
     static QPointer<QStyle> style;
     if (!style && qApp) {
-        style = new BandedScrollBarStyle(QApplication::style()->name());
+        style = new CachedScrollBarStyle(QApplication::style()->name());
         style->setParent(qApp);
     }
     return style;

@@ -65,19 +65,60 @@ KeyQueryTexts KeyQueryTextsOf(const QString& sqliteText)
     return texts;
 }
 
+namespace {
+
+// A word of a plan step: what runs up to the next blank, never empty.
+bool takeWord(QStringView& rest, QStringView* word)
+{
+    qsizetype end = 0;
+    while (end < rest.size() && !rest[end].isSpace()) ++end;
+    if (end == 0) return false;
+    *word = rest.left(end);
+    rest = rest.mid(end);
+    return true;
+}
+
+// "<what> TABLE <name>[ AS <alias>]" at the start of a plan step: the name, and the rest.
+bool tableStep(QStringView step, QLatin1String what, QStringView* table, QStringView* rest)
+{
+    if (!step.startsWith(what) || !step.mid(what.size()).startsWith(QLatin1String(" TABLE "))) return false;
+    QStringView r = step.mid(what.size() + 7);
+    if (!takeWord(r, table)) return false;
+    if (r.startsWith(QLatin1String(" AS "))) {
+        r = r.mid(4);
+        QStringView alias;
+        if (!takeWord(r, &alias)) return false;
+    }
+    *rest = r;
+    return true;
+}
+
+constexpr QLatin1String kByRowid(" USING INTEGER PRIMARY KEY (rowid");
+constexpr QLatin1String kJoinedByRowid(" USING INTEGER PRIMARY KEY (rowid=?)");
+
+} // namespace
+
+// The steps are read word by word rather than by patterns: a pattern is compiled on its first
+// use, and the first view a user opens that sorts apart paid for two of them.
 bool SortsRowsReadInTableOrder(const QStringList& planSteps, QString* table)
 {
-    static const QRegularExpression read(QStringLiteral(
-        "^(?:SCAN TABLE (\\S+)(?: AS \\S+)?|SEARCH TABLE (\\S+)(?: AS \\S+)? USING INTEGER PRIMARY KEY \\(rowid[^)]*\\))$"));
-    // A table joined by its key adds at most one row to each: the order of the rows stays.
-    static const QRegularExpression joined(
-        QStringLiteral("^SEARCH TABLE \\S+(?: AS \\S+)? USING INTEGER PRIMARY KEY \\(rowid=\\?\\)$"));
     if (planSteps.size() < 2 || planSteps.back() != QLatin1String("USE TEMP B-TREE FOR ORDER BY")) return false;
+    QStringView name, rest;
+    // A table joined by its key adds at most one row to each: the order of the rows stays.
     for (qsizetype i = 1; i + 1 < planSteps.size(); ++i)
-        if (!joined.match(planSteps[i]).hasMatch()) return false;
-    const QRegularExpressionMatch m = read.match(planSteps[0]);
-    if (!m.hasMatch()) return false;
-    *table = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (!tableStep(planSteps[i], QLatin1String("SEARCH"), &name, &rest) || rest != kJoinedByRowid)
+            return false;
+    const QStringView first = planSteps[0];
+    if (tableStep(first, QLatin1String("SCAN"), &name, &rest)) {
+        if (!rest.isEmpty()) return false;
+    } else if (tableStep(first, QLatin1String("SEARCH"), &name, &rest)) {
+        // The key's range: anything up to its close, which ends the step.
+        if (!rest.startsWith(kByRowid) || !rest.endsWith(u')')) return false;
+        if (rest.mid(kByRowid.size()).chopped(1).contains(u')')) return false;
+    } else {
+        return false;
+    }
+    *table = name.toString();
     return true;
 }
 
