@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <tuple>
 
 namespace vantile {
@@ -72,41 +73,70 @@ public:
     }
 
 private:
-    // The whole bar on an image of its own, painted by a thread of Qt's own pool. The raster
-    // engine hands a fill that covers many scan lines (the gradient groove of a tall bar) or a
-    // line of many pixels (along a wide one, drawn a pixel at a time) to that pool and waits
-    // for it, unless it runs there already: a thread of the pool fills in place. One hand-over
-    // per look costs less than the dozens a look's fills made: 200 in the first switch to a
-    // view, 2.5 ms of its 5. The window's thread waits meanwhile, so that nothing it owns
-    // changes while the style reads it. A reserved thread starts even when the pool is busy.
+    // The whole bar on an image of its own. Qt's raster engine hands a fill that covers many
+    // scan lines (the gradient groove of a tall bar, its border lines) to a pool of threads and
+    // waits for them, and so it does with a line along a wide bar, which it draws a pixel at a
+    // time; unless it runs on a thread of that pool already. A tall bar is painted in bands,
+    // each on an image of the band's height: the image's bounds, not a clip, keep every fill
+    // small (a painter's clip rectangle changes how the raster engine keeps its pen, and the
+    // lines came out in the wrong colour). Bands across a wide bar would cut its lines, whose
+    // ends then came out in other shades: a wide bar is painted whole by a thread of the pool,
+    // while the window's thread waits (nothing it owns changes while the style reads it). One
+    // hand-over per look costs less than the dozens its lines made: some 200 in the first switch
+    // of views, half of its 5 ms. A tall bar's look changes with each page a list shows, which
+    // bands on the window's thread serve best.
     QImage paintLook(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget, qreal ratio) const
     {
         ++gLooksPainted;
+        const QRect all = option->rect;
         const QPainter::RenderHints hints = painter->renderHints();
         const QFont font = painter->font();
-        QImage look(option->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage look(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         look.setDevicePixelRatio(ratio);
         look.fill(Qt::transparent);
-        auto paint = [&] {
-            QPainter p(&look);
+        // The bar from `top` down, on `image`.
+        auto paintOn = [&](QImage& image, int top) {
+            QPainter p(&image);
             p.setRenderHints(hints);
             p.setFont(font);
-            p.translate(-option->rect.topLeft());
+            p.translate(-all.left(), -(all.top() + top));
             QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
         };
-        QThreadPool* pool = QThreadPool::globalInstance();
-        if (!pool || !qApp || QThread::currentThread() != qApp->thread()) {
-            paint();
+        if (all.width() > all.height()) {
+            onPoolThread([&] { paintOn(look, 0); });
             return look;
         }
-        QSemaphore painted;
+        const int band = all.height() <= kScrollBarBand ? all.height() : kScrollBarBand;
+        QImage part(QSize(all.width(), band) * ratio, QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        QPainter onLook(&look);
+        onLook.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int top = 0; top < all.height(); top += band) {
+            part.fill(Qt::transparent);
+            paintOn(part, top);
+            const int height = std::min(band, all.height() - top);
+            onLook.drawImage(QRect(0, top, all.width(), height), part,
+                             QRect(QPoint(0, 0), QSize(all.width(), height) * ratio));
+        }
+        return look;
+    }
+
+    // Runs `work` on a thread of Qt's global pool and waits for it; off the window's thread in
+    // place. A reserved thread starts even when every thread of the pool is busy.
+    static void onPoolThread(const std::function<void()>& work)
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (!pool || !qApp || QThread::currentThread() != qApp->thread()) {
+            work();
+            return;
+        }
+        QSemaphore done;
         pool->reserveThread();
         pool->startOnReservedThread([&] {
-            paint();
-            painted.release();
+            work();
+            done.release();
         });
-        painted.acquire();
-        return look;
+        done.acquire();
     }
 
     struct Look {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The style the owner-drawn controls' scroll bars are painted with: the application's own
-// style, each look painted once by a thread of Qt's pool (see paintLook) and drawn from that
-// painting while the bar stays as it was painted.
+// style, each look painted once, so that no fill of it waits for Qt's pool of threads (see
+// paintLook), and drawn from that painting while the bar stays as it was painted.
 
 class QStyle;
 
@@ -13,5 +13,9 @@ QStyle* ScrollBarStyle();
 
 // How many times the style painted a bar's look (not drawn from an earlier painting).
 int ScrollBarLooksPainted();
+
+// The height of the bands a tall scroll bar is painted in: Qt 6 keeps a fill of fewer than 96
+// scan lines on the painting thread.
+constexpr int kScrollBarBand = 88;
 
 } // namespace vantile

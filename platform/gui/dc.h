@@ -69,6 +69,14 @@ public:
     void hold(QRegion device, const QColor& colour);
     // Ends the open painter and keeps the held fills (the surface's paint event reads both).
     void endPainter() { painter_.reset(); }
+    // Draws on `image` from now on, with what was held for the old target dropped: its pixels
+    // are of no more use.
+    void replaceTarget(QImage* image)
+    {
+        painter_.reset();
+        fills_.clear();
+        target_ = image;
+    }
     // Re-applies clip and origin to the open painter after a state change.
     void stateChanged();
 

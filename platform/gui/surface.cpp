@@ -3,14 +3,51 @@
 #include "dc.h"
 #include "wnd.h"
 
+#include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tv {
+
+namespace {
+
+// Rooms given up by surfaces the program hid: as many as the lists of one view switch take.
+constexpr size_t kSpareRooms = 2;
+std::vector<std::shared_ptr<QImage>>& spareRooms()
+{
+    static std::vector<std::shared_ptr<QImage>> rooms;
+    return rooms;
+}
+
+qint64 areaOf(const QSize& s) { return qint64(s.width()) * s.height(); }
+
+// The smallest spare room that holds `size`, taken from the spares; none when every one is too
+// small or more than twice as large (a small pane would take what a large list shown after it
+// needs).
+std::shared_ptr<QImage> takeSpareRoom(const QSize& size)
+{
+    auto& spares = spareRooms();
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        const QSize room = (*it)->size();
+        if (room.width() < size.width() || room.height() < size.height() || areaOf(room) > 2 * areaOf(size)) continue;
+        if (best == spares.end() || areaOf(room) < areaOf((*best)->size())) best = it;
+    }
+    if (best == spares.end()) return nullptr;
+    std::shared_ptr<QImage> room = std::move(*best);
+    spares.erase(best);
+    return room;
+}
+
+} // namespace
+
+int SpareSurfaceRooms() { return int(spareRooms().size()); }
 
 OwnerDrawSurface::OwnerDrawSurface(QWidget* parent) : QWidget(parent)
 {
@@ -110,6 +147,38 @@ void OwnerDrawSurface::resizeEvent(QResizeEvent* e)
     syncBackStore();
 }
 
+void OwnerDrawSurface::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (e->spontaneous() || !room_) return;
+    // The store becomes a pixel of the base colour: what the owner draws while the surface is
+    // hidden is drawn again when it shows.
+    Dc* dc = DcOf(hdc_);
+    dc->replaceTarget(nullptr);
+    store_ = QImage(1, 1, QImage::Format_RGB32);
+    store_.fill(palette().color(QPalette::Base));
+    dc->setTarget(&store_);
+    dirty_ = QRect();
+    roomLent_ = true;
+    // A room someone still views (a copy of the store kept) stays theirs.
+    if (room_.use_count() == 1) {
+        auto& spares = spareRooms();
+        spares.push_back(std::move(room_));
+        // The largest stay: a closed pop-up's room serves no list.
+        if (spares.size() > kSpareRooms)
+            spares.erase(std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) {
+                return areaOf(a->size()) < areaOf(b->size());
+            }));
+    }
+    room_.reset();
+}
+
+void OwnerDrawSurface::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    syncBackStore();
+}
+
 void OwnerDrawSurface::syncBackStore()
 {
     const QSize sz(std::max(1, width()), std::max(1, height()));
@@ -130,10 +199,12 @@ void OwnerDrawSurface::syncBackStore()
         // hides as its rows are replaced (the first switch of views after the program's start)
         // widens into it. A room of the size alone was allocated anew then, five megabytes of
         // fresh memory for a full-screen list, whose pages the system hands out one fault at a
-        // time while the user waits: 50-150 ms of the switch on a loaded machine.
+        // time while the user waits: 50-150 ms of the switch on a loaded machine. A room a
+        // hidden surface gave up serves as well.
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const QSize wanted = sz + QSize(bar, bar);
-        auto grown = std::make_shared<QImage>(room_ ? wanted.expandedTo(room_->size()) : wanted, QImage::Format_RGB32);
+        const QSize wanted = room_ ? (sz + QSize(bar, bar)).expandedTo(room_->size()) : sz + QSize(bar, bar);
+        std::shared_ptr<QImage> grown = takeSpareRoom(sz);
+        if (!grown) grown = std::make_shared<QImage>(wanted, QImage::Format_RGB32);
         grown->fill(base);
         {
             QPainter p(grown.get());
@@ -153,7 +224,13 @@ void OwnerDrawSurface::syncBackStore()
     // a strip where a scroll bar was crosses every line of the room.
     if (inRoom) dc->hold(exposed, base);
     invalid_ &= rect();
-    // Only the newly exposed part needs the owner: the rest keeps its pixels.
+    // Only the newly exposed part needs the owner: the rest keeps its pixels. A surface shown
+    // again after it lent its room has none of its own.
+    if (roomLent_) {
+        roomLent_ = false;
+        invalidateAll();
+        return;
+    }
     invalidate(exposed);
 }
 

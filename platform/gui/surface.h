@@ -9,6 +9,12 @@
 // Like a window's update region, the surface keeps an invalid region: areas whose pixels the
 // owner must draw again (newly exposed by a resize, or invalidated by a caller). The paint
 // event hands it to paintInvalid() before it copies; a plain expose only copies.
+//
+// A surface the program hides (a list of a view switched away from) gives its back store's
+// pixels to the next surface shown, and is drawn anew, whole, when it shows again: a view
+// switch shows lists as large as the ones it hides, and fresh memory of that size costs the
+// switch more than all its painting. A hide by the window system (a minimised window) keeps
+// the pixels.
 
 #include "gdi.h"
 
@@ -47,9 +53,12 @@ protected:
     virtual void paintInvalid(const QRegion& region);
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void onDrawn(const QRect& device);
+    void useRoom(std::shared_ptr<QImage> room, const QSize& size);
     void flushDirty();
     void runPaintInvalid();
 
@@ -60,6 +69,10 @@ private:
     QRect dirty_;           // drawn but not yet copied to the screen
     bool flushPosted_ = false;
     bool inPaint_ = false;
+    bool roomLent_ = false;  // hidden, the room given to another surface: drawn anew when shown
 };
+
+// How many rooms hidden surfaces gave up and no surface took yet (for tests).
+int SpareSurfaceRooms();
 
 } // namespace tv

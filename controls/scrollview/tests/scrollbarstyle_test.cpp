@@ -1,5 +1,5 @@
-// The scroll bars' style paints, on a thread of Qt's pool, the pixels the application's style
-// paints on the window's thread.
+// The scroll bars' style paints, in bands or on a thread of Qt's pool, the pixels the
+// application's style paints in one piece on the window's thread.
 
 #include "controls/scrollview/scrollbarstyle.h"
 
@@ -34,8 +34,8 @@ TEST(ScrollBarStyle, TallAndShortBarsLookAsTheApplicationStylePaintsThem)
     const Case cases[] = {
         {Qt::Vertical, QSize(16, 900), 0, "tall, thumb at the top"},
         {Qt::Vertical, QSize(16, 900), 937, "tall, thumb in the middle, in no band's first row"},
-        {Qt::Vertical, QSize(16, 177), 2000, "thumb at the end"},
-        {Qt::Vertical, QSize(16, 88), 10, "short"},
+        {Qt::Vertical, QSize(16, 2 * kScrollBarBand + 1), 2000, "just over two bands, thumb at the end"},
+        {Qt::Vertical, QSize(16, kScrollBarBand), 10, "one band"},
         {Qt::Horizontal, QSize(1200, 16), 500, "horizontal"},
         {Qt::Horizontal, QSize(1264, 14), 1999, "wide, thumb near the end"},
         {Qt::Horizontal, QSize(60, 14), 0, "short"},

@@ -231,3 +231,83 @@ TEST(HeldFills, ASurfaceWidenedByAScrollBarKeepsItsStore)
 }
 
 } // namespace
+
+namespace {
+
+// A surface that counts what its owner was asked to draw, as a list paints its rows.
+class CountingSurface : public OwnerDrawSurface {
+public:
+    using OwnerDrawSurface::OwnerDrawSurface;
+    QRegion asked;
+
+protected:
+    void paintInvalid(const QRegion& region) override
+    {
+        asked |= region;
+        OwnerDrawSurface::paintInvalid(region);
+    }
+};
+
+QImage screenOf(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
+// A view switch hides one list and shows another of about its size: the shown one draws into
+// the pixels the hidden one gave up, never showing them, and the hidden one, shown again, is
+// drawn anew, whole.
+TEST(LentRooms, ASurfaceTheProgramHidesLendsItsPixelsToTheNextShown)
+{
+    QWidget window;
+    window.resize(W + 40, H + 40);
+    CountingSurface files(&window), drill(&window);
+    files.setGeometry(0, 0, W, H);
+    drill.setGeometry(0, 0, W - 10, H);
+    drill.hide();
+    window.show();
+    files.paintNow();
+    FillRect(files.hdc(), {0, 0, W, H}, GetSysColorBrush(COLOR_HIGHLIGHT));
+    files.backStore();
+    const uchar* pixels = files.backStore().constBits();
+
+    files.hide();
+    EXPECT_EQ(SpareSurfaceRooms(), 1);
+    drill.asked = QRegion();
+    drill.show();
+    EXPECT_EQ(SpareSurfaceRooms(), 0);
+    EXPECT_EQ(drill.backStore().constBits(), pixels) << "the shown surface allocated afresh";
+    EXPECT_EQ(drill.invalidRegion() | drill.asked, QRegion(drill.rect())) << "old pixels left to show";
+    drill.paintNow();
+    QImage base(drill.size(), QImage::Format_RGB32);
+    base.fill(drill.palette().color(QPalette::Base));
+    EXPECT_EQ(screenOf(drill), base);
+
+    drill.hide();
+    files.asked = QRegion();
+    files.show();
+    files.paintNow();
+    EXPECT_EQ(files.asked, QRegion(files.rect())) << "shown again, the surface was not drawn whole";
+    base = base.scaled(files.size());
+    base.fill(files.palette().color(QPalette::Base));
+    EXPECT_EQ(screenOf(files), base);
+}
+
+// Pixels someone still holds a copy of stay theirs.
+TEST(LentRooms, PixelsSomeoneHoldsAreNotLent)
+{
+    QWidget window;
+    window.resize(W, H);
+    OwnerDrawSurface surface(&window);
+    surface.setGeometry(0, 0, W, H);
+    window.show();
+    surface.paintNow();
+    const int spares = SpareSurfaceRooms();
+    {
+        const QImage held = surface.backStore();
+        surface.hide();
+        EXPECT_EQ(SpareSurfaceRooms(), spares) << "pixels someone holds were lent";
+        EXPECT_EQ(held.size(), QSize(W, H));
+    }
+    surface.show();
+    surface.paintNow();
+    EXPECT_EQ(surface.backStore().size(), QSize(W, H));
+}
