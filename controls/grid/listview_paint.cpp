@@ -40,7 +40,7 @@ void ListView::prepareBackBuffer()
     if (!backBuffer_) {
         // A scroll bar's breadth more: a list whose bar hides as its rows are replaced (the
         // first switch to a view with few rows) widens into it. Allocated anew, the buffer's
-        // fresh pages cost the switch more than all its painting.
+        // fresh pages cost that switch a tenth of its time.
         backBuffer_ = std::make_unique<tv::DDBitmap>(w + tv::GetSystemMetrics(tv::SM_CXVSCROLL), h);
         tv::SelectObject(backBuffer_->hdc(), fontFor(baseFontStyle_));
         tv::SetBkMode(backBuffer_->hdc(), tv::TRANSPARENT);
