@@ -121,21 +121,20 @@ private:
         return look;
     }
 
-    // Runs `work` on a thread of Qt's global pool and waits for it; off the window's thread in
-    // place. A reserved thread starts even when every thread of the pool is busy.
+    // Runs `work` on a thread of Qt's global pool and waits for it; in place off the window's
+    // thread, and when no thread of the pool is free (its fills then go to the pool as before).
     static void onPoolThread(const std::function<void()>& work)
     {
         QThreadPool* pool = QThreadPool::globalInstance();
-        if (!pool || !qApp || QThread::currentThread() != qApp->thread()) {
-            work();
-            return;
-        }
         QSemaphore done;
-        pool->reserveThread();
-        pool->startOnReservedThread([&] {
+        const bool started = pool && qApp && QThread::currentThread() == qApp->thread() && pool->tryStart([&] {
             work();
             done.release();
         });
+        if (!started) {
+            work();
+            return;
+        }
         done.acquire();
     }
 

@@ -81,8 +81,9 @@ bool takeWord(QStringView& rest, QStringView* word)
 // "<what> TABLE <name>[ AS <alias>]" at the start of a plan step: the name, and the rest.
 bool tableStep(QStringView step, QLatin1String what, QStringView* table, QStringView* rest)
 {
-    if (!step.startsWith(what) || !step.mid(what.size()).startsWith(QLatin1String(" TABLE "))) return false;
-    QStringView r = step.mid(what.size() + 7);
+    constexpr QLatin1String kTable(" TABLE ");
+    if (!step.startsWith(what) || !step.mid(what.size()).startsWith(kTable)) return false;
+    QStringView r = step.mid(what.size() + kTable.size());
     if (!takeWord(r, table)) return false;
     if (r.startsWith(QLatin1String(" AS "))) {
         r = r.mid(4);
@@ -94,7 +95,6 @@ bool tableStep(QStringView step, QLatin1String what, QStringView* table, QString
 }
 
 constexpr QLatin1String kByRowid(" USING INTEGER PRIMARY KEY (rowid");
-constexpr QLatin1String kJoinedByRowid(" USING INTEGER PRIMARY KEY (rowid=?)");
 
 } // namespace
 
@@ -106,7 +106,8 @@ bool SortsRowsReadInTableOrder(const QStringList& planSteps, QString* table)
     QStringView name, rest;
     // A table joined by its key adds at most one row to each: the order of the rows stays.
     for (qsizetype i = 1; i + 1 < planSteps.size(); ++i)
-        if (!tableStep(planSteps[i], QLatin1String("SEARCH"), &name, &rest) || rest != kJoinedByRowid)
+        if (!tableStep(planSteps[i], QLatin1String("SEARCH"), &name, &rest) || !rest.startsWith(kByRowid)
+            || rest.mid(kByRowid.size()) != QLatin1String("=?)"))
             return false;
     const QStringView first = planSteps[0];
     if (tableStep(first, QLatin1String("SCAN"), &name, &rest)) {

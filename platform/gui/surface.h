@@ -58,7 +58,6 @@ protected:
 
 private:
     void onDrawn(const QRect& device);
-    void useRoom(std::shared_ptr<QImage> room, const QSize& size);
     void flushDirty();
     void runPaintInvalid();
 

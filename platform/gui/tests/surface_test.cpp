@@ -266,7 +266,6 @@ TEST(LentRooms, ASurfaceTheProgramHidesLendsItsPixelsToTheNextShown)
     window.show();
     files.paintNow();
     FillRect(files.hdc(), {0, 0, W, H}, GetSysColorBrush(COLOR_HIGHLIGHT));
-    files.backStore();
     const uchar* pixels = files.backStore().constBits();
 
     files.hide();
@@ -286,7 +285,7 @@ TEST(LentRooms, ASurfaceTheProgramHidesLendsItsPixelsToTheNextShown)
     files.show();
     files.paintNow();
     EXPECT_EQ(files.asked, QRegion(files.rect())) << "shown again, the surface was not drawn whole";
-    base = base.scaled(files.size());
+    base = QImage(files.size(), QImage::Format_RGB32);
     base.fill(files.palette().color(QPalette::Base));
     EXPECT_EQ(screenOf(files), base);
 }
