@@ -1,5 +1,7 @@
 #include "scrollbarstyle.h"
 
+#include "platform/gui/paintbands.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -69,7 +71,7 @@ public:
             if (looks_.size() > kLooks) looks_.pop_back();
             found = looks_.begin();
         }
-        painter->drawImage(bar->rect.topLeft(), found->image);
+        tv::DrawImageInBands(*painter, bar->rect.topLeft(), found->image, found->image.rect());
     }
 
 private:

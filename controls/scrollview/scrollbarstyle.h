@@ -4,6 +4,8 @@
 // style, each look painted once, so that no fill of it waits for Qt's pool of threads (see
 // paintLook), and drawn from that painting while the bar stays as it was painted.
 
+#include "platform/gui/paintbands.h"
+
 class QStyle;
 
 namespace vantile {
@@ -14,8 +16,8 @@ QStyle* ScrollBarStyle();
 // How many times the style painted a bar's look (not drawn from an earlier painting).
 int ScrollBarLooksPainted();
 
-// The height of the bands a tall scroll bar is painted in: Qt 6 keeps a fill of fewer than 96
-// scan lines on the painting thread.
-constexpr int kScrollBarBand = 88;
+// The height of the bands a tall scroll bar is painted in, and its look drawn in: Qt 6 keeps a
+// fill of fewer than 96 scan lines on the painting thread.
+constexpr int kScrollBarBand = tv::kPaintBand;
 
 } // namespace vantile

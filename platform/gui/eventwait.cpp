@@ -1,5 +1,7 @@
 #include "eventwait.h"
 
+#include "paintbands.h"
+
 #include <QCoreApplication>
 #include <QApplication>
 #include <QComboBox>
@@ -358,7 +360,8 @@ void WaitCover::paintEvent(QPaintEvent*)
     // The rows stay faintly readable under the wash.
     QColor wash = palette().color(QPalette::Window);
     wash.setAlpha(170);
-    QPainter(this).fillRect(rect(), wash);
+    QPainter p(this);
+    FillInBands(p, rect(), wash);
 }
 
 } // namespace tv

@@ -1,6 +1,8 @@
 #include "surface.h"
 
 #include "dc.h"
+#include "paintbands.h"
+#include "pixelroom.h"
 #include "wnd.h"
 
 #include <QHideEvent>
@@ -125,10 +127,10 @@ void OwnerDrawSurface::paintEvent(QPaintEvent* e)
     QRegion copied = e->region();
     for (const Dc::HeldFill& f : dc->heldFills()) {
         const QRegion filled = copied & f.area;
-        for (const QRect& r : filled) p.fillRect(r, f.colour);
+        for (const QRect& r : filled) FillInBands(p, r, f.colour);
         copied -= filled;
     }
-    for (const QRect& r : copied) p.drawImage(r, store_, r);
+    for (const QRect& r : copied) DrawImageInBands(p, r.topLeft(), store_, r);
     // What the owner drew outside this paint's area reaches the screen with the next one.
     const QRegion rest = QRegion(dirty_) - e->region();
     dirty_ = QRect();
@@ -204,11 +206,12 @@ void OwnerDrawSurface::syncBackStore()
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const QSize wanted = room_ ? (sz + QSize(bar, bar)).expandedTo(room_->size()) : sz + QSize(bar, bar);
         std::shared_ptr<QImage> grown = takeSpareRoom(sz);
-        if (!grown) grown = std::make_shared<QImage>(wanted, QImage::Format_RGB32);
+        if (!grown) grown = std::make_shared<QImage>(NewPixelRoom(wanted));
+        if (grown->isNull()) *grown = QImage(wanted, QImage::Format_RGB32);
         grown->fill(base);
         {
             QPainter p(grown.get());
-            p.drawImage(0, 0, store_);
+            DrawImageInBands(p, QPoint(0, 0), store_, store_.rect());
         }
         room_ = std::move(grown);
     }

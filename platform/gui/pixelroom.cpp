@@ -1,0 +1,62 @@
+#include "pixelroom.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace tv {
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+struct Mapping {
+    void* at;
+    size_t bytes;
+};
+
+void unmap(void* info)
+{
+    auto* m = static_cast<Mapping*>(info);
+    munmap(m->at, m->bytes);
+    delete m;
+}
+
+} // namespace
+
+QImage NewPixelRoom(const QSize& size)
+{
+    if (size.isEmpty()) return QImage();
+    const qsizetype perLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(perLine) * size_t(size.height());
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    // Whole large pages, when they hold at most a quarter more than the pixels (a list's store a
+    // little under two megabytes takes one); else the whole ones below the size, the tail in
+    // small pages, so that the image holds little more memory than its pixels.
+    const size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    const bool roundUp = whole - bytes <= bytes / 4;
+    const size_t large = roundUp ? whole : bytes / kLargePage * kLargePage;
+    // Below one large page nothing is gained: plain memory, as any image has.
+    if (large == 0) return QImage(size, QImage::Format_RGB32);
+    const size_t mapped = roundUp ? whole : (bytes + page - 1) / page * page;
+    // One large page more than needed, so that an aligned start lies within; the ends beyond
+    // the aligned stretch go back at once.
+    void* raw = mmap(nullptr, mapped + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return QImage();
+    const auto base = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (base + kLargePage - 1) & ~(uintptr_t(kLargePage) - 1);
+    if (aligned > base) munmap(raw, aligned - base);
+    const uintptr_t end = aligned + mapped;
+    if (base + mapped + kLargePage > end) munmap(reinterpret_cast<void*>(end), base + mapped + kLargePage - end);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), large, MADV_HUGEPAGE);
+#endif
+    auto* mapping = new Mapping{reinterpret_cast<void*>(aligned), mapped};
+    QImage image(static_cast<uchar*>(mapping->at), size.width(), size.height(), perLine, QImage::Format_RGB32, unmap,
+                 mapping);
+    if (image.isNull()) unmap(mapping);
+    return image;
+}
+
+} // namespace tv
