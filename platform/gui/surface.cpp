@@ -207,7 +207,6 @@ void OwnerDrawSurface::syncBackStore()
         const QSize wanted = room_ ? (sz + QSize(bar, bar)).expandedTo(room_->size()) : sz + QSize(bar, bar);
         std::shared_ptr<QImage> grown = takeSpareRoom(sz);
         if (!grown) grown = std::make_shared<QImage>(NewPixelRoom(wanted));
-        if (grown->isNull()) *grown = QImage(wanted, QImage::Format_RGB32);
         grown->fill(base);
         {
             QPainter p(grown.get());
