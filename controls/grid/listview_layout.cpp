@@ -34,7 +34,12 @@ void ListView::updateLayout(bool redraw, bool updateScrollbars)
     sv_->SetHorizontalExt(center->Width(), snapExtent(), updateScrollbars && autoRefresh_);
     center->SetScrollOffset(-sv_->HorizontalOrigin());
     sv_->setStretchMode(sv_->FixedBottomSize() > 0 || sv_->FixedRightSize() > 0);
-    if (redraw) sv_->RedrawItems();
+    if (!redraw) return;
+    // While the host rebuilds the list nothing is drawn: a column sized to its content asks for
+    // a redraw that the host's own refresh would paint over at once. The list is painted whole
+    // at the next paint, whoever asks for it first.
+    if (autoRefresh_) sv_->RedrawItems();
+    else sv_->RefreshLater();
 }
 
 void ListView::updateMarqueeSpan()

@@ -231,6 +231,8 @@ void ScrollView::Refresh()
     client_->paintNow();
 }
 
+void ScrollView::RefreshLater() { client_->invalidateAll(); }
+
 int32_t ScrollView::TextWidth(const QString& text) const
 {
     return QFontMetrics(font_->toQFont()).horizontalAdvance(text);

@@ -115,6 +115,8 @@ public:
 
     // ---- methods ----------------------------------------------------------------------
     void Refresh();
+    // The whole client is painted at the next paint, none of it now.
+    void RefreshLater();
     bool IsVisible(int32_t index);
     void MoveThumb(int32_t scrollbar, int32_t motion);
     int32_t InsertItems(int32_t count, int32_t startIndex = -1);

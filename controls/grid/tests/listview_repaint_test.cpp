@@ -68,6 +68,37 @@ TEST_F(ListViewRepaintTest, AMoveOfTheCurrentRowDrawsTheViewOnce)
     counted.disconnect();
 }
 
+// While AutoRefresh is off (a host rebuilding the list) columns sized to their content draw
+// nothing: the view is drawn whole, once, by whatever paints next, the host's refresh or the
+// next paint event.
+TEST_F(ListViewRepaintTest, ColumnsSizedWhileRefreshIsOffAreDrawnOnceByTheNextPaint)
+{
+    for (const bool hostRefreshes : {false, true}) {
+        SCOPED_TRACE(hostRefreshes ? "the host's refresh draws" : "the next paint event draws");
+        for (const char* key : {"A", "B", "C"}) lv->Columns()->Item(QString::fromLatin1(key))->SetWidth(60);
+        paintAll();
+        QCoreApplication::processEvents();
+        int passes = 0, rows = 0;
+        auto counted = lv->ScrollWnd()->AfterDraw.connect([&] { ++passes; });
+        auto drawn = lv->ScrollWnd()->DrawRow.connect([&](int32_t, int16_t, int32_t, int32_t, int32_t, int32_t,
+                                                          tv::HandleId) { ++rows; });
+        lv->setAutoRefresh(false);
+        lv->AutoSizeColumn(-1, vtlUseContent);
+        EXPECT_EQ(passes, 0);
+        EXPECT_LT(lv->Columns()->Item(QStringLiteral("A"))->Width(), 60);
+        lv->setAutoRefresh(true);
+        if (hostRefreshes) {
+            lv->Refresh();
+            EXPECT_EQ(passes, 1);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(rows, 5);
+        counted.disconnect();
+        drawn.disconnect();
+    }
+}
+
 TEST_F(ListViewRepaintTest, CellSelectRepaintsBothCellsOfAColumnMove)
 {
     lv->SelectionMode = vtlCellSelect;
