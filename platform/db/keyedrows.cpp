@@ -249,12 +249,36 @@ void KeyedRows::setCell(int row, int column, const Variant& value, int fieldType
     if (offset < b.rows.rowCount()) b.rows.setCell(offset, column, value, fieldType);
 }
 
-DbError KeyedRows::fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at)
+DbError KeyedRows::fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at,
+                         bool whereKeysWereRead)
 {
     found->reset(columns_);
     DbError error;
-    sqlite3_stmt* stmt = connection_.Prepare(rowsSql_, &error);
-    if (stmt) {
+    // Where the keys were read the keys go as values of the query's own; a key past what a
+    // value holds (never in a catalogue, whose keys count from one) is read here instead.
+    const auto fits = [this](int index) {
+        const int first = index * kBlockRows;
+        for (int i = first; i < std::min(first + kBlockRows, rowCount()); ++i)
+            if (keys_[size_t(i)] < INT32_MIN || keys_[size_t(i)] > INT32_MAX) return false;
+        return true;
+    };
+    if (whereKeysWereRead && std::all_of(indexes.begin(), indexes.end(), fits)) {
+        std::vector<Variant> values = parameters_;
+        values.resize(sql_.parameters.size(), Variant::null());
+        for (const int index : indexes) {
+            const int first = index * kBlockRows;
+            for (int i = first; i < first + kBlockRows; ++i)
+                values.push_back(i < rowCount() ? Variant(int32_t(keys_[size_t(i)])) : Variant::null());
+        }
+        values.resize(sql_.parameters.size() + size_t(kBlockRows * kBlocksPerRead), Variant::null());
+        error = ReadRows(
+            connection_, rowsSql_, sql_, values,
+            [found](sqlite3_stmt* stmt) {
+                found->appendRow(stmt);
+                return true;
+            },
+            [this, found] { found->reset(columns_); });
+    } else if (sqlite3_stmt* stmt = connection_.Prepare(rowsSql_, &error)) {
         BindParameters(stmt, sql_, parameters_);
         // The places of keys past the end, and of blocks not read, stay Null: the connection
         // hands out its statements with their values cleared.
@@ -323,7 +347,7 @@ DbError KeyedRows::ReadWhole(ResultTable* rows)
     for (int index = 0; index < blocks; index += kBlocksPerRead) {
         indexes.clear();
         for (int i = index; i < std::min(index + kBlocksPerRead, blocks); ++i) indexes.push_back(i);
-        if (DbError error = fetch(indexes, &found, &at)) return error;
+        if (DbError error = fetch(indexes, &found, &at, true)) return error;
         const int last = std::min((index + kBlocksPerRead) * kBlockRows, rowCount());
         for (int row = index * kBlockRows; row < last; ++row) {
             // A row deleted since its key was read is left out, as a read of the query would.

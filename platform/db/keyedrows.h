@@ -58,7 +58,9 @@ public:
     DbError prefetch(int first, int last);
     // Every row at once, in the keys' order, read by the keys as blocks are: for a result short
     // enough to be kept whole, whose query (a search through every file) need not run a second
-    // time. A row deleted since its key was read is left out.
+    // time. A row deleted since its key was read is left out. Read where the keys were read:
+    // that connection has just read the rows' pages, the other would read them afresh. While
+    // a long read is waited for the window may paint: the caller keeps this object alive.
     DbError ReadWhole(ResultTable* rows);
     // A cell written through the recordset, in the cached copy of its row.
     void setCell(int row, int column, const Variant& value, int fieldType);
@@ -74,8 +76,10 @@ private:
     // recently used ones to make room.
     DbError read(const std::vector<int>& indexes);
     // The rows of the blocks `indexes` (at most kBlocksPerRead) in one statement, as the
-    // engine gives them, and where each key's row is among them.
-    DbError fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at);
+    // engine gives them, and where each key's row is among them. `whereKeysWereRead`: read
+    // where the keys were (see ReadWhole), else on the connection itself.
+    DbError fetch(const std::vector<int>& indexes, ResultTable* found, QHash<int64_t, int>* at,
+                  bool whereKeysWereRead = false);
     static constexpr int kBlocksPerRead = 4;
 
     DbConnection& connection_;

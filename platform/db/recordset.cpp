@@ -225,15 +225,17 @@ DbError Recordset::load()
         // would only run it twice.
         bool empty = false, readByKeys = false;
         if (!keyName_.isEmpty() && !(sql_.top >= 0 && sql_.top < gKeyedRowsThreshold)) {
-            keyed_ = KeyedRows::Open(*connection_, sql_, parameters_, keyName_, columns, &error, &empty);
+            auto keyed = KeyedRows::Open(*connection_, sql_, parameters_, keyName_, columns, &error, &empty);
             // A short result is kept whole, but read by the keys just read: running its query
-            // again would cost a search through every file (a path in a million) twice.
-            if (keyed_ && keyed_->rowCount() < gKeyedRowsThreshold) {
+            // again would cost a search through every file (a path in a million) twice. The
+            // keys stay here while their rows are read: a close meanwhile drops none of them.
+            if (keyed && keyed->rowCount() < gKeyedRowsThreshold) {
                 ResultTable rows;
-                error = keyed_->ReadWhole(&rows);
-                keyed_.reset();
-                if (!error) table_ = std::move(rows);
+                error = keyed->ReadWhole(&rows);
+                if (!error && !closed_) table_ = std::move(rows);
                 readByKeys = true;
+            } else {
+                keyed_ = std::move(keyed);
             }
         }
         if (empty) table_.clearRows();

@@ -175,16 +175,17 @@ TEST_F(BackgroundReads, AListWithoutRowsOrWithFewIsReadOnce)
     EXPECT_TRUE(rs->IsEOF());
     EXPECT_EQ(rs->FieldCount(), 3);
     EXPECT_EQ(rs->Fields(2).Name(), QStringLiteral("Gross"));
-    // A few rows are kept whole, read by their keys once those were read: one read of the
-    // query, waited for, and the rows in its order. Counted while they are read by key.
+    // A few rows are kept whole, read by their keys once those were read, and where they
+    // were read: the keys (one read of the query), then their rows, each waited for, and the
+    // rows in the query's order.
     waits = 0;
     int stepped = 0;
     SetBackgroundRowFault([&stepped] { return !++stepped; });
     const auto noFault = qScopeGuard([] { SetBackgroundRowFault(nullptr); });
     auto few = db->OpenRecordset(QStringLiteral("SELECT ID, tFile FROM Files WHERE tFile Like 'F00*' ORDER BY tFile DESC"));
     ASSERT_TRUE(few);
-    EXPECT_EQ(waits, 1);
-    EXPECT_EQ(stepped, 99);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(stepped, 2 * 99);
     ASSERT_EQ(few->RecordCount(), 99);
     std::vector<int32_t> ids;
     for (; !few->IsEOF(); few->MoveNext()) ids.push_back(few->Fields(0).Value().toLong());
@@ -193,6 +194,48 @@ TEST_F(BackgroundReads, AListWithoutRowsOrWithFewIsReadOnce)
     EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
     few->MoveLast();
     EXPECT_EQ(few->Fields(1).Value(), Variant("F0001.ATR"));
+}
+
+// The rows of a short list, read by its keys beside the asking thread: a failure there reads
+// them again on the asking connection, whole; a close of the catalogue while they are waited
+// for ends the opening as closed.
+TEST_F(BackgroundReads, AShortListsRowsFailingOrClosedWhileReadByKey)
+{
+    SetKeyedRowsThreshold(kKeyedRowsDefault);
+    const QString path = dir.filePath(QStringLiteral("b.MDB"));
+    const QString few = QStringLiteral("SELECT ID, tFile FROM Files WHERE tFile Like 'F00*' ORDER BY tFile DESC");
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closed" : "failing");
+        if (!db->IsOpen()) {
+            db = Database::Open(path, "k", &e);
+            ASSERT_TRUE(db);
+            db->SetReadInBackground(true);
+        }
+        // The 99 keys step first; the rows read by them after.
+        std::atomic<int> stepped{0};
+        SetBackgroundRowFault([&] { return ++stepped == 99 + 10 && !closes; });
+        waits = 0;
+        onWait = [&] {
+            if (closes && waits == 2) db->Close();
+        };
+        auto rs = db->OpenRecordset(few);
+        SetBackgroundRowFault(nullptr);
+        onWait = nullptr;
+        EXPECT_EQ(waits, 2);
+        EXPECT_FALSE(InBackgroundRead());
+        if (closes) {
+            EXPECT_FALSE(rs);
+            EXPECT_EQ(db->LastError().number, dbErrObjectClosed) << db->LastError().description.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(rs) << db->LastError().description.toStdString();
+        ASSERT_EQ(rs->RecordCount(), 99);
+        std::vector<int32_t> ids;
+        for (; !rs->IsEOF(); rs->MoveNext()) ids.push_back(rs->Fields(0).Value().toLong());
+        std::vector<int32_t> expected(99);
+        for (int i = 0; i < 99; ++i) expected[size_t(i)] = 99 - i;
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 // A recordset wakes the reader thread before it reads; one whose text the engine refuses never
