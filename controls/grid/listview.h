@@ -375,6 +375,10 @@ private:
     };
     static constexpr size_t kBandsKept = 3;
     std::array<std::vector<BandPixels>, 2> bandPixels_;
+    // What a band was last drawn from that is not kept: a band is kept once it is drawn a
+    // second time from the same cells, so that a list painted once (a view shown and left)
+    // takes no memory for pixels nobody copies.
+    std::array<QByteArray, 2> bandSeenOnce_;
     // Counts the header icon lists given: a new list may get the handle of an old one.
     int32_t headerIconsGiven_ = 0;
     std::vector<PaintEntry> entries_;

@@ -252,7 +252,11 @@ void ListView::paintBand(int32_t kind, tv::HandleId target)
         else DrawCellContent(dc, c.x1, c.y1, c.x2, c.y2, c.paint);
     }
     copyTo(dc);
-    if (!drawnFrom.isEmpty()) {
+    QByteArray& seenOnce = bandSeenOnce_[kind == kHeaderCells ? 0 : 1];
+    if (!drawnFrom.isEmpty() && seenOnce != drawnFrom) {
+        seenOnce = std::move(drawnFrom);
+    } else if (!drawnFrom.isEmpty()) {
+        seenOnce.clear();
         // The oldest goes, its bitmap kept when it has the size.
         if (kept.size() == kBandsKept) std::rotate(kept.begin(), kept.end() - 1, kept.end());
         else kept.insert(kept.begin(), BandPixels{});

@@ -103,6 +103,7 @@ TEST_F(ListViewTest, HeaderPaintedAgainShowsWhatChanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto changed = grid({});
+        shown(changed.get());   // drawn twice alike: its header is kept from now on
         const QImage before = shown(changed.get());
         c.change(changed.get());
         const QImage expected = shown(grid(c.change).get());
