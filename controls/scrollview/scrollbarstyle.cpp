@@ -108,18 +108,16 @@ private:
             onPoolThread([&] { paintOn(look, 0); });
             return look;
         }
-        const int band = all.height() <= kScrollBarBand ? all.height() : kScrollBarBand;
-        QImage part(QSize(all.width(), band) * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage part(QSize(all.width(), std::min(all.height(), kScrollBarBand)) * ratio,
+                    QImage::Format_ARGB32_Premultiplied);
         part.setDevicePixelRatio(ratio);
         QPainter onLook(&look);
         onLook.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int top = 0; top < all.height(); top += band) {
+        tv::ForEachPaintBand(QRect(QPoint(0, 0), all.size()), [&](const QRect& band) {
             part.fill(Qt::transparent);
-            paintOn(part, top);
-            const int height = std::min(band, all.height() - top);
-            onLook.drawImage(QRect(0, top, all.width(), height), part,
-                             QRect(QPoint(0, 0), QSize(all.width(), height) * ratio));
-        }
+            paintOn(part, band.top());
+            onLook.drawImage(band, part, QRect(QPoint(0, 0), band.size() * ratio));
+        });
         return look;
     }
 

@@ -254,23 +254,25 @@ DbError KeyedRows::fetch(const std::vector<int>& indexes, ResultTable* found, QH
 {
     found->reset(columns_);
     DbError error;
-    // Where the keys were read the keys go as values of the query's own; a key past what a
-    // value holds (never in a catalogue, whose keys count from one) is read here instead.
-    const auto fits = [this](int index) {
-        const int first = index * kBlockRows;
-        for (int i = first; i < std::min(first + kBlockRows, rowCount()); ++i)
-            if (keys_[size_t(i)] < INT32_MIN || keys_[size_t(i)] > INT32_MAX) return false;
-        return true;
-    };
-    if (whereKeysWereRead && std::all_of(indexes.begin(), indexes.end(), fits)) {
-        std::vector<Variant> values = parameters_;
-        values.resize(sql_.parameters.size(), Variant::null());
+    // Each key of the blocks with its place among the statement's values: a block's keys from
+    // its first place on, after the query's own. Places past the last key stay Null.
+    const auto eachKey = [&](const auto& place) {
+        int blockPlace = int(sql_.parameters.size()) + 1;
         for (const int index : indexes) {
             const int first = index * kBlockRows;
-            for (int i = first; i < first + kBlockRows; ++i)
-                values.push_back(i < rowCount() ? Variant(int32_t(keys_[size_t(i)])) : Variant::null());
+            for (int i = first; i < std::min(first + kBlockRows, rowCount()); ++i)
+                place(blockPlace + i - first, keys_[size_t(i)]);
+            blockPlace += kBlockRows;
         }
+    };
+    // Where the keys were read the keys go as values beside the query's own; a key past what a
+    // value holds (never in a catalogue, whose keys count from one) is read here instead.
+    bool fit = whereKeysWereRead;
+    if (fit) eachKey([&fit](int, int64_t key) { fit = fit && key >= INT32_MIN && key <= INT32_MAX; });
+    if (fit) {
+        std::vector<Variant> values = parameters_;
         values.resize(sql_.parameters.size() + size_t(kBlockRows * kBlocksPerRead), Variant::null());
+        eachKey([&values](int place, int64_t key) { values[size_t(place - 1)] = Variant(int32_t(key)); });
         error = ReadRows(
             connection_, rowsSql_, sql_, values,
             [found](sqlite3_stmt* stmt) {
@@ -280,15 +282,8 @@ DbError KeyedRows::fetch(const std::vector<int>& indexes, ResultTable* found, QH
             [this, found] { found->reset(columns_); });
     } else if (sqlite3_stmt* stmt = connection_.Prepare(rowsSql_, &error)) {
         BindParameters(stmt, sql_, parameters_);
-        // The places of keys past the end, and of blocks not read, stay Null: the connection
-        // hands out its statements with their values cleared.
-        int place = int(sql_.parameters.size()) + 1;
-        for (const int index : indexes) {
-            const int first = index * kBlockRows;
-            const int count = std::min(kBlockRows, rowCount() - first);
-            for (int i = 0; i < count; ++i) sqlite3_bind_int64(stmt, place + i, keys_[size_t(first + i)]);
-            place += kBlockRows;
-        }
+        // The connection hands out its statements with their values cleared.
+        eachKey([stmt](int place, int64_t key) { sqlite3_bind_int64(stmt, place, key); });
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) found->appendRow(stmt);
         if (rc != SQLITE_DONE) error = connection_.EngineError();

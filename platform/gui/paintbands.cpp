@@ -1,13 +1,10 @@
 #include "paintbands.h"
 
-#include <algorithm>
-
 namespace tv {
 
 void FillInBands(QPainter& painter, const QRect& rect, const QColor& colour)
 {
-    for (int top = rect.top(); top <= rect.bottom(); top += kPaintBand)
-        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kPaintBand, rect.bottom() + 1 - top)), colour);
+    ForEachPaintBand(rect, [&](const QRect& band) { painter.fillRect(band, colour); });
 }
 
 void DrawImageInBands(QPainter& painter, const QPoint& target, const QImage& image, const QRect& source)
@@ -16,11 +13,9 @@ void DrawImageInBands(QPainter& painter, const QPoint& target, const QImage& ima
         painter.drawImage(QRectF(target, source.size() / image.devicePixelRatio()), image, source);
         return;
     }
-    for (int top = source.top(); top <= source.bottom(); top += kPaintBand) {
-        const int lines = std::min(kPaintBand, source.bottom() + 1 - top);
-        painter.drawImage(QPoint(target.x(), target.y() + top - source.top()), image,
-                          QRect(source.left(), top, source.width(), lines));
-    }
+    ForEachPaintBand(source, [&](const QRect& band) {
+        painter.drawImage(target + QPoint(0, band.top() - source.top()), image, band);
+    });
 }
 
 } // namespace tv

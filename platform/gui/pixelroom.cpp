@@ -30,7 +30,8 @@ QImage NewPixelRoom(const QSize& size)
     if (size.isEmpty()) return QImage();
     const qsizetype perLine = qsizetype(size.width()) * 4;
     const size_t bytes = size_t(perLine) * size_t(size.height());
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t page = pageSize > 0 ? size_t(pageSize) : size_t(4096);
     // Whole large pages, when they hold at most a quarter more than the pixels (a list's store a
     // little under two megabytes takes one); else the whole ones below the size, the tail in
     // small pages, so that the image holds little more memory than its pixels.

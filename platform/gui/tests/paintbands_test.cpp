@@ -4,7 +4,6 @@
 #include "platform/gui/paintbands.h"
 #include "platform/gui/pixelroom.h"
 
-#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
