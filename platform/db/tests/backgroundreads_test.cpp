@@ -445,3 +445,20 @@ TEST_F(BackgroundReads, WritesAfterACheckGiveWayToAReadThatRuns)
     db->WaitForCheck();
     EXPECT_EQ(count(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Files_Name'")), 1);
 }
+
+// The reading connection keeps what outgrows its memory in temporary files (a set of distinct
+// values larger than the engine's few megabytes for it): the rows come whole all the same. Run
+// with SQLITE_TMPDIR naming a full file system, the file cannot be written and the rows come
+// whole from the asking connection.
+TEST_F(BackgroundReads, AReadOutgrowingMemoryGivesEveryRow)
+{
+    run("CREATE TABLE Notes (ID INTEGER PRIMARY KEY, tText VARCHAR(255))");
+    // 20,000 texts of 206 characters: some 4 MB.
+    run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO Notes SELECT i, printf('%06d%.200c', i, 'x') FROM n");
+    waits = 0;
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT DISTINCT tText FROM Notes"));
+    ASSERT_TRUE(rs) << db->LastError().description.toStdString();
+    EXPECT_GE(waits, 1);
+    EXPECT_EQ(rs->RecordCount(), 20000);
+}
