@@ -64,10 +64,28 @@ public:
                           int(bar->activeSubControls), int(bar->direction), int(painter->renderHints()),
                           bar->palette.cacheKey(), ratio};
         // A list repaints its bars with everything around them (a view switched, a column
-        // set up) far more often than they change: a look painted lately is drawn again.
+        // set up) far more often than they change: a look painted lately is drawn again. It is
+        // kept from its second painting: a look shown once (the first list after a start, a
+        // bar's range passing by) takes no image of its own, whose fresh memory cost more to
+        // touch than the painting itself.
         auto found = std::find_if(looks_.begin(), looks_.end(), [&key](const Look& l) { return l.key == key; });
         if (found == looks_.end()) {
-            looks_.push_front({key, paintLook(option, painter, widget, ratio)});
+            if (!seenBefore(key)) {
+                paintInPieces(option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
+                    tv::DrawImageInBands(*painter, bar->rect.topLeft() + piece.topLeft(), image, pixels);
+                });
+                return;
+            }
+            QImage look(bar->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            look.setDevicePixelRatio(ratio);
+            {
+                QPainter onLook(&look);
+                onLook.setCompositionMode(QPainter::CompositionMode_Source);
+                paintInPieces(option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
+                    onLook.drawImage(piece, image, pixels);
+                });
+            }
+            looks_.push_front({key, std::move(look)});
             if (looks_.size() > kLooks) looks_.pop_back();
             found = looks_.begin();
         }
@@ -75,27 +93,41 @@ public:
     }
 
 private:
-    // The whole bar on an image of its own. Qt's raster engine hands a fill that covers many
-    // scan lines (the gradient groove of a tall bar, its border lines) to a pool of threads and
-    // waits for them, and so it does with a line along a wide bar, which it draws a pixel at a
-    // time; unless it runs on a thread of that pool already. A tall bar is painted in bands,
-    // each on an image of the band's height: the image's bounds, not a clip, keep every fill
-    // small (a painter's clip rectangle changes how the raster engine keeps its pen, and the
-    // lines came out in the wrong colour). Bands across a wide bar would cut its lines, whose
-    // ends then came out in other shades: a wide bar is painted whole by a thread of the pool,
-    // while the window's thread waits (nothing it owns changes while the style reads it). One
-    // hand-over per look costs less than the dozens its lines made: some 200 in the first switch
-    // of views, half of its 5 ms. A tall bar's look changes with each page a list shows, which
-    // bands on the window's thread serve best.
-    QImage paintLook(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget, qreal ratio) const
+    // Whether `key` was painted lately and not kept; if not, it is remembered as painted now.
+    bool seenBefore(const LookKey& key) const
+    {
+        const auto seen = std::find(seenOnce_.begin(), seenOnce_.end(), key);
+        if (seen != seenOnce_.end()) {
+            seenOnce_.erase(seen);
+            return true;
+        }
+        seenOnce_.push_front(key);
+        if (seenOnce_.size() > kLooks) seenOnce_.pop_back();
+        return false;
+    }
+
+    // The whole bar, piece by piece, each on an image kept for the next painting (whose memory
+    // is then touched already): `take` gets the piece, in the bar's own coordinates, with the
+    // image and its pixels that hold it. Qt's raster engine hands a fill that covers many scan
+    // lines (the gradient groove of a tall bar, its border lines) to a pool of threads and waits
+    // for them, and so it does with a line along a wide bar, which it draws a pixel at a time;
+    // unless it runs on a thread of that pool already. A tall bar is painted in bands, each on an
+    // image of the band's height: the image's bounds, not a clip, keep every fill small (a
+    // painter's clip rectangle changes how the raster engine keeps its pen, and the lines came
+    // out in the wrong colour). Bands across a wide bar would cut its lines, whose ends then came
+    // out in other shades: a wide bar is painted whole by a thread of the pool, while the
+    // window's thread waits (nothing it owns changes while the style reads it). One hand-over per
+    // painting costs less than the dozens its lines made: some 200 in the first switch of views,
+    // half of its 5 ms. A tall bar's look changes with each page a list shows, which bands on the
+    // window's thread serve best.
+    template <typename Take>
+    void paintInPieces(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget, qreal ratio,
+                       Take&& take) const
     {
         ++gLooksPainted;
         const QRect all = option->rect;
         const QPainter::RenderHints hints = painter->renderHints();
         const QFont font = painter->font();
-        QImage look(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        look.setDevicePixelRatio(ratio);
-        look.fill(Qt::transparent);
         // The bar from `top` down, on `image`.
         auto paintOn = [&](QImage& image, int top) {
             QPainter p(&image);
@@ -104,21 +136,24 @@ private:
             p.translate(-all.left(), -(all.top() + top));
             QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
         };
-        if (all.width() > all.height()) {
-            onPoolThread([&] { paintOn(look, 0); });
-            return look;
+        const bool wide = all.width() > all.height();
+        const QSize pieceSize = wide ? all.size() : QSize(all.width(), std::min(all.height(), kScrollBarBand));
+        QImage& piece = wide ? widePiece_ : bandPiece_;
+        if (piece.size() != pieceSize * ratio || piece.devicePixelRatio() != ratio) {
+            piece = QImage(pieceSize * ratio, QImage::Format_ARGB32_Premultiplied);
+            piece.setDevicePixelRatio(ratio);
         }
-        QImage part(QSize(all.width(), std::min(all.height(), kScrollBarBand)) * ratio,
-                    QImage::Format_ARGB32_Premultiplied);
-        part.setDevicePixelRatio(ratio);
-        QPainter onLook(&look);
-        onLook.setCompositionMode(QPainter::CompositionMode_Source);
+        if (wide) {
+            piece.fill(Qt::transparent);
+            onPoolThread([&] { paintOn(piece, 0); });
+            take(QRect(QPoint(0, 0), all.size()), piece, piece.rect());
+            return;
+        }
         tv::ForEachPaintBand(QRect(QPoint(0, 0), all.size()), [&](const QRect& band) {
-            part.fill(Qt::transparent);
-            paintOn(part, band.top());
-            onLook.drawImage(band, part, QRect(QPoint(0, 0), band.size() * ratio));
+            piece.fill(Qt::transparent);
+            paintOn(piece, band.top());
+            take(band, piece, QRect(QPoint(0, 0), band.size() * ratio));
         });
-        return look;
     }
 
     // Runs `work` on a thread of Qt's global pool and waits for it; in place off the window's
@@ -145,6 +180,10 @@ private:
     // The looks painted lately, the latest first: a few lists' two bars in a few states.
     static constexpr size_t kLooks = 16;
     mutable std::deque<Look> looks_;
+    // Looks painted once lately and not kept, the latest first.
+    mutable std::deque<LookKey> seenOnce_;
+    // The images the pieces are painted on: a band of a tall bar, a wide bar whole.
+    mutable QImage bandPiece_, widePiece_;
 };
 
 } // namespace

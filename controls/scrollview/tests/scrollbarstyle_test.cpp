@@ -47,13 +47,15 @@ TEST(ScrollBarStyle, TallAndShortBarsLookAsTheApplicationStylePaintsThem)
         bar.setValue(c.value);
         bar.resize(c.size);
         const QImage plain = render(bar, QApplication::style());
-        const QImage pooled = render(bar, ScrollBarStyle());
-        EXPECT_EQ(pooled, plain) << c.what;
+        // Painted and not kept, painted and kept, drawn from what was kept.
+        for (const char* time : {"first", "second", "third"})
+            EXPECT_EQ(render(bar, ScrollBarStyle()), plain) << c.what << ", " << time << " time";
     }
 }
 
 // A list repaints its bars with all around them far more often than the bars change: a bar
-// painted again as it was is drawn from that painting, and a changed one is painted anew.
+// painted again as it was is kept from that second painting and drawn from it, and a changed
+// one is painted anew. A look painted only once is not kept.
 TEST(ScrollBarStyle, ABarPaintedAgainUnchangedIsNotPaintedAnew)
 {
     QScrollBar bar(Qt::Vertical);
@@ -62,22 +64,24 @@ TEST(ScrollBarStyle, ABarPaintedAgainUnchangedIsNotPaintedAnew)
     bar.resize(16, 700);
     bar.setValue(300);
     const QImage first = render(bar, QApplication::style());
-    const QImage second = render(bar, ScrollBarStyle());
-    const int painted = ScrollBarLooksPainted();
+    const int before = ScrollBarLooksPainted();
     EXPECT_EQ(render(bar, ScrollBarStyle()), first);
-    EXPECT_EQ(ScrollBarLooksPainted(), painted) << "the same look was painted again";
+    EXPECT_EQ(render(bar, ScrollBarStyle()), first);
+    EXPECT_EQ(ScrollBarLooksPainted(), before + 2) << "a look seen once was kept";
+    EXPECT_EQ(render(bar, ScrollBarStyle()), first);
+    EXPECT_EQ(ScrollBarLooksPainted(), before + 2) << "the same look was painted again";
 
     bar.setValue(1200);
     const QImage moved = render(bar, QApplication::style());
     EXPECT_NE(moved, first);
     EXPECT_EQ(render(bar, ScrollBarStyle()), moved) << "a moved thumb was drawn from an old painting";
-    EXPECT_EQ(ScrollBarLooksPainted(), painted + 1);
+    EXPECT_EQ(ScrollBarLooksPainted(), before + 3);
     bar.setMaximum(90000);
     EXPECT_EQ(render(bar, ScrollBarStyle()), render(bar, QApplication::style())) << "another range";
     bar.setValue(300);
     bar.setMaximum(2000);
     EXPECT_EQ(render(bar, ScrollBarStyle()), first) << "back to the first look";
-    EXPECT_EQ(second, first);
+    EXPECT_EQ(ScrollBarLooksPainted(), before + 4) << "the kept look was painted again";
 }
 
 } // namespace
