@@ -1,8 +1,9 @@
 #pragma once
 
 // The style the owner-drawn controls' scroll bars are painted with: the application's own
-// style, each look painted once, so that no fill of it waits for Qt's pool of threads (see
-// paintLook), and drawn from that painting while the bar stays as it was painted.
+// style, each look painted in pieces, so that no fill of it waits for Qt's pool of threads (see
+// paintInPieces); a look painted a second time is kept and drawn from that painting while the
+// bar stays as it was painted.
 
 #include "platform/gui/paintbands.h"
 
