@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
-#include <unistd.h>
 #include <sys/mman.h>
 
 namespace tv {
@@ -20,8 +18,6 @@ constexpr qint64 kBlockBytes = qint64(kReadCacheKiB + kWindowCacheKiB + kCheckCa
 constexpr qint64 kLeastBlockBytes = qint64(kWindowCacheKiB) * 1024;
 
 std::atomic<bool> decided{false};
-std::atomic<void*> reserved{nullptr};
-std::atomic<qint64> reservedBytes{0};
 
 } // namespace
 
@@ -42,23 +38,7 @@ void ReserveEngineCache(qint64 firstFileBytes)
     // a few dozen faults instead of tens of thousands. Refused, the block works as well.
     madvise(block, size_t(bytes), MADV_HUGEPAGE);
     // Pages of another size, and pages beyond the block, come from the heap as before.
-    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block, slot, int(bytes / slot)) != SQLITE_OK) {
-        munmap(block, size_t(bytes));
-    } else {
-        reserved = block;
-        reservedBytes = bytes;
-    }
-}
-
-qint64 EngineCacheResidentBytes()
-{
-    void* block = reserved;
-    if (!block) return 0;
-    const qint64 bytes = reservedBytes;
-    const long page = sysconf(_SC_PAGESIZE);
-    std::vector<unsigned char> resident(size_t((bytes + page - 1) / page));
-    if (mincore(block, size_t(bytes), resident.data()) != 0) return 0;
-    return qint64(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) * page;
+    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block, slot, int(bytes / slot)) != SQLITE_OK) munmap(block, size_t(bytes));
 }
 
 void StartEngine(qint64 firstFileBytes)

@@ -30,8 +30,5 @@ void ReserveEngineCache(qint64 firstFileBytes);
 // of megabytes written): a tenth of a second that no window should wait for. Any thread; once
 // the engine has started, nothing.
 void StartEngine(qint64 firstFileBytes);
-// How much of the block ReserveEngineCache set aside is resident (0 without one): for a
-// benchmark that tells apart the memory of two copies of the engine in one process.
-qint64 EngineCacheResidentBytes();
 
 } // namespace tv
