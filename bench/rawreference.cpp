@@ -61,9 +61,9 @@ bool RawReference::open(const QString& path, const QByteArray& key)
         sqlite3_close_v2(db);
         return nullptr;
     });
-    // The engine set up as the catalogue's own connection is: a large page cache that keeps
-    // decrypted pages between queries, and sorting in memory.
-    for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray("PRAGMA temp_store=MEMORY")})
+    // The engine set up as the catalogue's reading connection is: a large page cache that keeps
+    // decrypted pages between queries, and sorts packed in memory up to its size.
+    for (const QByteArray& pragma : {tv::CacheSizePragma(tv::kReadCacheKiB), QByteArray(tv::kReadTempStorePragma)})
         if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     return sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }

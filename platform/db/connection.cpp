@@ -207,14 +207,9 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader({name, openFlags, key, writableSchema}));
     // The large cache: the reads that come here are the large ones, the views' whole lists.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, CacheSizePragma(kReadCacheKiB).constData(), nullptr, nullptr, nullptr);
-    // Temporary files allowed, the engine still sorts in memory up to the cache's size, but packs
-    // the records it sorts into one growing block; kept in memory, each record is an allocation
-    // of its own. The sort by type of a million files held 40 MB in a million allocations that
-    // way (the window's highest memory), and took 0.97 s against 0.63 s on its first run. What
-    // outgrows that (a sort beyond the cache, a set of distinct values beyond a few megabytes)
-    // goes to a temporary file; where none can be written, the read fails here and is read
-    // again on the window's connection, which keeps its temporary store in memory.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    // Where what it sorts outgrows memory (see kReadTempStorePragma), a read that fails here is
+    // read again on the window's connection, which keeps its temporary store in memory.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kReadTempStorePragma, nullptr, nullptr, nullptr);
     return setUpOrClosed(db, rc, error);
 }
 

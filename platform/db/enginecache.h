@@ -15,6 +15,13 @@ namespace tv {
 inline constexpr int kReadCacheKiB = 98304;
 inline constexpr int kWindowCacheKiB = 16384;
 inline constexpr int kCheckCacheKiB = 2048;
+// Where the reading connection keeps what it sorts. Temporary files allowed, the engine still
+// sorts in memory up to the cache's size, but packs the records into one growing block; kept in
+// memory, each record is an allocation of its own. The sort by type of a million files held 40 MB
+// in a million allocations that way (the window's highest memory), and took 0.97 s against 0.63 s
+// on its first run. What outgrows that (a sort beyond the cache, a set of distinct values beyond
+// a few megabytes) goes to a temporary file.
+inline constexpr char kReadTempStorePragma[] = "PRAGMA temp_store=FILE";
 // The statement that gives a connection a page cache of `kib` KiB.
 inline QByteArray CacheSizePragma(int kib) { return "PRAGMA cache_size=-" + QByteArray::number(kib); }
 
