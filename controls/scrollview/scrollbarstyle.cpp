@@ -106,7 +106,7 @@ private:
         return false;
     }
 
-    // The whole bar, piece by piece, each on an image kept for the next painting (whose memory
+    // The whole bar, piece by piece, each on pixels kept for the next painting (whose memory
     // is then touched already): `take` gets the piece, in the bar's own coordinates, with the
     // image and its pixels that hold it. Qt's raster engine hands a fill that covers many scan
     // lines (the gradient groove of a tall bar, its border lines) to a pool of threads and waits
@@ -138,11 +138,7 @@ private:
         };
         const bool wide = all.width() > all.height();
         const QSize pieceSize = wide ? all.size() : QSize(all.width(), std::min(all.height(), kScrollBarBand));
-        QImage& piece = wide ? widePiece_ : bandPiece_;
-        if (piece.size() != pieceSize * ratio || piece.devicePixelRatio() != ratio) {
-            piece = QImage(pieceSize * ratio, QImage::Format_ARGB32_Premultiplied);
-            piece.setDevicePixelRatio(ratio);
-        }
+        QImage piece = pieceIn(wide ? wideRoom_ : bandRoom_, pieceSize, ratio, wide);
         if (wide) {
             piece.fill(Qt::transparent);
             onPoolThread([&] { paintOn(piece, 0); });
@@ -154,6 +150,24 @@ private:
             paintOn(piece, band.top());
             take(band, piece, QRect(QPoint(0, 0), band.size() * ratio));
         });
+    }
+
+    // An image of `size` in `room`'s pixels, as a view of them: a wide bar a tall bar's breadth
+    // longer or shorter (a list's tall bar shown or hidden as a view switches) is painted on
+    // pixels touched already. Fresh pixels, handed out by the system a page fault at a time,
+    // cost a view switch more than painting its bar. A room too small grows with that breadth
+    // to spare along the bar (`wide`: its width).
+    static QImage pieceIn(QImage& room, const QSize& size, qreal ratio, bool wide)
+    {
+        const QSize pixels = size * ratio;
+        if (room.width() < pixels.width() || room.height() < pixels.height() || room.devicePixelRatio() != ratio) {
+            const int spare = wide ? pixels.height() : 0;
+            room = QImage((pixels + QSize(spare, 0)).expandedTo(room.size()), QImage::Format_ARGB32_Premultiplied);
+            room.setDevicePixelRatio(ratio);
+        }
+        QImage piece(room.bits(), pixels.width(), pixels.height(), room.bytesPerLine(), room.format());
+        piece.setDevicePixelRatio(ratio);
+        return piece;
     }
 
     // Runs `work` on a thread of Qt's global pool and waits for it; in place off the window's
@@ -182,8 +196,8 @@ private:
     mutable std::deque<Look> looks_;
     // Looks painted once lately and not kept, the latest first.
     mutable std::deque<LookKey> seenOnce_;
-    // The images the pieces are painted on: a band of a tall bar, a wide bar whole.
-    mutable QImage bandPiece_, widePiece_;
+    // The pixels the pieces are painted on (pieceIn): a band of a tall bar, a wide bar whole.
+    mutable QImage bandRoom_, wideRoom_;
 };
 
 } // namespace

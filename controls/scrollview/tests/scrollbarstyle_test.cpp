@@ -38,6 +38,7 @@ TEST(ScrollBarStyle, TallAndShortBarsLookAsTheApplicationStylePaintsThem)
         {Qt::Vertical, QSize(16, kScrollBarBand), 10, "one band"},
         {Qt::Horizontal, QSize(1200, 16), 500, "horizontal"},
         {Qt::Horizontal, QSize(1264, 14), 1999, "wide, thumb near the end"},
+        {Qt::Horizontal, QSize(1278, 14), 1999, "a tall bar's breadth wider, on the pixels of the one before"},
         {Qt::Horizontal, QSize(60, 14), 0, "short"},
     };
     for (const Case& c : cases) {
