@@ -447,9 +447,9 @@ TEST_F(BackgroundReads, WritesAfterACheckGiveWayToAReadThatRuns)
 }
 
 // The reading connection keeps what outgrows its memory in temporary files (a set of distinct
-// values larger than the engine's few megabytes for it): the rows come whole all the same. Run
-// with SQLITE_TMPDIR naming a full file system, the file cannot be written and the rows come
-// whole from the asking connection.
+// values larger than the engine's few megabytes for it): the rows come whole all the same. Where
+// no such file can be written the read fails there and is read again on the asking connection
+// (AReadFailingInTheBackgroundIsReadAgainOnTheAskingConnection).
 TEST_F(BackgroundReads, AReadOutgrowingMemoryGivesEveryRow)
 {
     run("CREATE TABLE Notes (ID INTEGER PRIMARY KEY, tText VARCHAR(255))");
