@@ -30,13 +30,12 @@ private:
 } // namespace
 
 ScrollBarEx::ScrollBarEx(ScrollbarsEx* pair, int which, QWidget* host)
-    : pair_(pair), which_(which), bar_(new QScrollBar(which ? Qt::Vertical : Qt::Horizontal, host))
+    : pair_(pair), which_(which), bar_(new StyledScrollBar(which ? Qt::Vertical : Qt::Horizontal, host))
 {
     bar_->setFocusPolicy(Qt::NoFocus);
     // Filled before the style paints it, so that a bar moved or stretched is repainted alone,
     // not with every widget beneath it.
     bar_->setAutoFillBackground(true);
-    if (QStyle* style = ScrollBarStyle()) bar_->setStyle(style);
     bar_->hide();
     bar_->installEventFilter(new PressWatcher(pair, which, bar_));
     QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int v) {

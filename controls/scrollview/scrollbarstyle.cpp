@@ -3,6 +3,8 @@
 #include "platform/gui/paintbands.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -13,15 +15,19 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace vantile {
 
 namespace {
 
 int gLooksPainted = 0;
+int gLooksPaintedAhead = 0;
 
 // Everything of a scroll bar's option that the style paints from: two bars alike in all of it
 // look alike.
@@ -42,11 +48,56 @@ struct LookKey {
     bool operator==(const LookKey& o) const { return tied() == o.tied(); }
 };
 
+LookKey keyOf(const QStyleOptionSlider& bar, QPainter::RenderHints hints, qreal ratio)
+{
+    return {bar.rect.size(),        int(bar.orientation),  bar.minimum,    bar.maximum,
+            bar.sliderPosition,     bar.sliderValue,       bar.singleStep, bar.pageStep,
+            bar.upsideDown,         int(bar.state),        int(bar.subControls),
+            int(bar.activeSubControls), int(bar.direction), int(hints),
+            bar.palette.cacheKey(), ratio};
+}
+
+// A piece of work handed to a thread of the pool, as the window's thread waits for it or looks
+// whether it is done.
+class PoolWork {
+public:
+    void reset() { stage_.store(kQueued, std::memory_order_relaxed); }
+    // On the pool's thread, around the work.
+    void begin() { stage_.store(kRunning, std::memory_order_release); }
+    void end()
+    {
+        stage_.store(kDone, std::memory_order_release);
+        finished_.release();
+    }
+    bool done() const { return stage_.load(std::memory_order_acquire) == kDone; }
+    // Waits until the work is done. It takes a few hundred microseconds: waking from a sleep
+    // after it costs the window's thread a good part of that again, so a wait for work that
+    // runs spins a while. Work that has not started yet may wait for this very processor,
+    // and the wait sleeps.
+    void wait()
+    {
+        QElapsedTimer spun;
+        spun.start();
+        while (stage_.load(std::memory_order_acquire) == kRunning && spun.nsecsElapsed() < 5'000'000)
+            QThread::yieldCurrentThread();
+        finished_.acquire();
+    }
+
+private:
+    enum { kQueued, kRunning, kDone };
+    std::atomic<int> stage_{kQueued};
+    QSemaphore finished_;
+};
+
 class CachedScrollBarStyle : public QProxyStyle {
 public:
     // A base style of the application's kind, owned by the proxy (a proxy takes over the
     // style it is given, and the application's own must stay the application's).
     explicit CachedScrollBarStyle(const QString& key) : QProxyStyle(key) {}
+    ~CachedScrollBarStyle() override
+    {
+        if (ahead_.inFlight) ahead_.work.wait();
+    }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
@@ -58,11 +109,8 @@ public:
             return;
         }
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        const LookKey key{bar->rect.size(),      int(bar->orientation), bar->minimum,   bar->maximum,
-                          bar->sliderPosition,   bar->sliderValue,      bar->singleStep, bar->pageStep,
-                          bar->upsideDown,       int(bar->state),       int(bar->subControls),
-                          int(bar->activeSubControls), int(bar->direction), int(painter->renderHints()),
-                          bar->palette.cacheKey(), ratio};
+        const LookKey key = keyOf(*bar, painter->renderHints(), ratio);
+        if (bar->rect.width() > bar->rect.height()) wideHints_ = painter->renderHints();
         // A list repaints its bars with everything around them (a view switched, a column
         // set up) far more often than they change: a look painted lately is drawn again. It is
         // kept from its second painting: a look shown once (the first list after a start, a
@@ -71,7 +119,7 @@ public:
         auto found = std::find_if(looks_.begin(), looks_.end(), [&key](const Look& l) { return l.key == key; });
         if (found == looks_.end()) {
             if (!seenBefore(key)) {
-                paintInPieces(option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
+                paintInPieces(key, option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
                     tv::DrawImageInBands(*painter, bar->rect.topLeft() + piece.topLeft(), image, pixels);
                 });
                 return;
@@ -81,7 +129,7 @@ public:
             {
                 QPainter onLook(&look);
                 onLook.setCompositionMode(QPainter::CompositionMode_Source);
-                paintInPieces(option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
+                paintInPieces(key, option, painter, widget, ratio, [&](const QRect& piece, const QImage& image, const QRect& pixels) {
                     onLook.drawImage(piece, image, pixels);
                 });
             }
@@ -92,7 +140,81 @@ public:
         tv::DrawImageInBands(*painter, bar->rect.topLeft(), found->image, found->image.rect());
     }
 
+    // As `bar`'s window sets out to paint: a wide bar whose look was not painted lately is
+    // painted on a thread of the pool, while the window's thread paints what lies before the
+    // bar; the bar's painting then takes it (takeAhead). A look painted ahead lately is not
+    // painted again: a bar under the mouse, which paints another look, would otherwise be
+    // painted anew at every update of its window. The painting has no widget to read, which
+    // the window's thread may change meanwhile: the style paints a bar of ours alike without.
+    void paintAhead(const StyledScrollBar& bar) const
+    {
+        // With one processor nothing is painted meanwhile: the bar paints as before.
+        if (!wideHints_ || !bar.isVisible() || bar.width() <= bar.height() || QThread::idealThreadCount() < 2) return;
+        if (ahead_.inFlight) {
+            if (!ahead_.work.done()) return;
+            ahead_.work.wait();
+            ahead_.inFlight = false;
+            ahead_.image = QImage();
+        }
+        QStyleOptionSlider option = bar.lookOption();
+        if (styleHint(SH_ScrollBar_Transient, &option, &bar)) return;
+        const qreal ratio = bar.devicePixelRatio();
+        const LookKey key = keyOf(option, *wideHints_, ratio);
+        const auto has = [&key](const auto& keys, auto keyOfEntry) {
+            return std::any_of(keys.begin(), keys.end(), [&](const auto& e) { return keyOfEntry(e) == key; });
+        };
+        const auto itself = [](const LookKey& k) { return k; };
+        if (has(looks_, [](const Look& l) { return l.key; }) || has(seenOnce_, itself) || has(aheadKeys_, itself)) return;
+        option.styleObject = nullptr;
+        const QImage image = pieceIn(aheadRoom_, option.rect.size(), ratio, true);
+        // The thread paints on a view of its own: a view shared with the window's thread would
+        // be copied as it is painted on, and the pixels would stay unpainted.
+        uchar* const pixels = aheadRoom_.bits();
+        const QPainter::RenderHints hints = *wideHints_;
+        const QFont font = bar.font();
+        ahead_.work.reset();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (!pool || !pool->tryStart([this, option, pixels, size = image.size(), line = image.bytesPerLine(),
+                                      format = image.format(), ratio, hints, font] {
+                ahead_.work.begin();
+                QImage on(pixels, size.width(), size.height(), line, format);
+                on.setDevicePixelRatio(ratio);
+                paintBar(on, option, hints, font, nullptr, 0);
+                ahead_.work.end();
+            }))
+            return;
+        ahead_.inFlight = true;
+        ahead_.key = key;
+        ahead_.image = image;
+        aheadKeys_.push_front(key);
+        if (aheadKeys_.size() > kLooks) aheadKeys_.pop_back();
+        ++gLooksPainted;
+        ++gLooksPaintedAhead;
+    }
+
 private:
+    // The look painted ahead for `key`, if it was: waited for, and the pixels free for the next.
+    bool takeAhead(const LookKey& key, QImage& image) const
+    {
+        if (!ahead_.inFlight || !(ahead_.key == key)) return false;
+        ahead_.work.wait();
+        ahead_.inFlight = false;
+        image = std::exchange(ahead_.image, QImage());
+        return true;
+    }
+
+    // The bar of `option` on `image` (cleared first), from `top` down.
+    void paintBar(QImage& image, const QStyleOptionComplex& option, QPainter::RenderHints hints, const QFont& font,
+                  const QWidget* widget, int top) const
+    {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(hints);
+        p.setFont(font);
+        p.translate(-option.rect.left(), -(option.rect.top() + top));
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &option, &p, widget);
+    }
+
     // Whether `key` was painted lately and not kept; if not, it is remembered as painted now.
     bool seenBefore(const LookKey& key) const
     {
@@ -120,34 +242,29 @@ private:
     // painting costs less than the dozens its lines made: some 200 in the first switch of views,
     // half of its 5 ms. A tall bar's look changes with each page a list shows, which bands on the
     // window's thread serve best.
+    // A wide bar painted ahead (paintAhead) is taken as it was painted.
     template <typename Take>
-    void paintInPieces(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget, qreal ratio,
-                       Take&& take) const
+    void paintInPieces(const LookKey& key, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget,
+                       qreal ratio, Take&& take) const
     {
-        ++gLooksPainted;
         const QRect all = option->rect;
         const QPainter::RenderHints hints = painter->renderHints();
         const QFont font = painter->font();
-        // The bar from `top` down, on `image`.
-        auto paintOn = [&](QImage& image, int top) {
-            QPainter p(&image);
-            p.setRenderHints(hints);
-            p.setFont(font);
-            p.translate(-all.left(), -(all.top() + top));
-            QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
-        };
         const bool wide = all.width() > all.height();
-        const QSize pieceSize = wide ? all.size() : QSize(all.width(), std::min(all.height(), kScrollBarBand));
-        QImage piece = pieceIn(wide ? wideRoom_ : bandRoom_, pieceSize, ratio, wide);
         if (wide) {
-            piece.fill(Qt::transparent);
-            onPoolThread([&] { paintOn(piece, 0); });
+            QImage piece;
+            if (!takeAhead(key, piece)) {
+                ++gLooksPainted;
+                piece = pieceIn(wideRoom_, all.size(), ratio, true);
+                onPoolThread([&] { paintBar(piece, *option, hints, font, widget, 0); });
+            }
             take(QRect(QPoint(0, 0), all.size()), piece, piece.rect());
             return;
         }
+        ++gLooksPainted;
+        QImage piece = pieceIn(bandRoom_, QSize(all.width(), std::min(all.height(), kScrollBarBand)), ratio, false);
         tv::ForEachPaintBand(QRect(QPoint(0, 0), all.size()), [&](const QRect& band) {
-            piece.fill(Qt::transparent);
-            paintOn(piece, band.top());
+            paintBar(piece, *option, hints, font, widget, band.top());
             take(band, piece, QRect(QPoint(0, 0), band.size() * ratio));
         });
     }
@@ -175,16 +292,17 @@ private:
     static void onPoolThread(const std::function<void()>& work)
     {
         QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore done;
+        PoolWork handed;
         const bool started = pool && qApp && QThread::currentThread() == qApp->thread() && pool->tryStart([&] {
+            handed.begin();
             work();
-            done.release();
+            handed.end();
         });
         if (!started) {
             work();
             return;
         }
-        done.acquire();
+        handed.wait();
     }
 
     struct Look {
@@ -196,8 +314,21 @@ private:
     mutable std::deque<Look> looks_;
     // Looks painted once lately and not kept, the latest first.
     mutable std::deque<LookKey> seenOnce_;
-    // The pixels the pieces are painted on (pieceIn): a band of a tall bar, a wide bar whole.
-    mutable QImage bandRoom_, wideRoom_;
+    // The pixels the pieces are painted on (pieceIn): a band of a tall bar, a wide bar whole,
+    // a wide bar painted ahead.
+    mutable QImage bandRoom_, wideRoom_, aheadRoom_;
+    // The look painted ahead (paintAhead): its painting is under way or done, until taken.
+    struct Ahead {
+        LookKey key{};
+        QImage image;  // a view of aheadRoom_
+        PoolWork work;
+        bool inFlight = false;  // the window's thread's own
+    };
+    mutable Ahead ahead_;
+    // Looks painted ahead lately, the latest first.
+    mutable std::deque<LookKey> aheadKeys_;
+    // The hints the last wide bar was painted with: a bar's painter has those of its window.
+    mutable std::optional<QPainter::RenderHints> wideHints_;
 };
 
 } // namespace
@@ -213,5 +344,39 @@ QStyle* ScrollBarStyle()
 }
 
 int ScrollBarLooksPainted() { return gLooksPainted; }
+int ScrollBarLooksPaintedAhead() { return gLooksPaintedAhead; }
+
+StyledScrollBar::StyledScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
+{
+    if (QStyle* style = ScrollBarStyle()) setStyle(style);
+}
+
+QStyleOptionSlider StyledScrollBar::lookOption() const
+{
+    // As the bar's own painting sets it up.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    return option;
+}
+
+bool StyledScrollBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::UpdateRequest && watched == window_)
+        if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this);
+    return QScrollBar::eventFilter(watched, e);
+}
+
+void StyledScrollBar::showEvent(QShowEvent* e)
+{
+    QScrollBar::showEvent(e);
+    // The window may be another since the bar last showed.
+    QWidget* shownIn = window();
+    if (shownIn == window_ || shownIn == this) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = shownIn;
+    window_->installEventFilter(this);
+}
 
 } // namespace vantile

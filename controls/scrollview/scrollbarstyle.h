@@ -7,6 +7,10 @@
 
 #include "platform/gui/paintbands.h"
 
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+
 class QStyle;
 
 namespace vantile {
@@ -14,8 +18,28 @@ namespace vantile {
 // Shared by all scroll bars; it lives as long as the application.
 QStyle* ScrollBarStyle();
 
-// How many times the style painted a bar's look (not drawn from an earlier painting).
+// How many times the style painted a bar's look (not drawn from an earlier painting), and how
+// many of those it painted ahead.
 int ScrollBarLooksPainted();
+int ScrollBarLooksPaintedAhead();
+
+// A scroll bar painted with ScrollBarStyle(). A wide bar's look takes a thread of Qt's pool a
+// few hundred microseconds to paint (see paintInPieces): as its window sets out to paint, a
+// wide bar whose look changed is painted ahead on that thread, while the window's thread paints
+// the widgets before it, and the bar's own painting draws what was painted.
+class StyledScrollBar : public QScrollBar {
+public:
+    explicit StyledScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    // The option the bar is painted with while nothing of it is pressed or under the mouse.
+    QStyleOptionSlider lookOption() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QPointer<QWidget> window_;  // whose paintings the bar watches for
+};
 
 // The height of the bands a tall scroll bar is painted in, and its look drawn in: Qt 6 keeps a
 // fill of fewer than 96 scan lines on the painting thread.

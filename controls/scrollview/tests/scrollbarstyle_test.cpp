@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,64 @@ TEST(ScrollBarStyle, ABarPaintedAgainUnchangedIsNotPaintedAnew)
     bar.setMaximum(2000);
     EXPECT_EQ(render(bar, ScrollBarStyle()), first) << "back to the first look";
     EXPECT_EQ(ScrollBarLooksPainted(), before + 4) << "the kept look was painted again";
+}
+
+// What a window shows of `area` after it painted what was left to paint.
+QImage shown(QWidget& window, const QRect& area)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return window.screen()->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// A wide bar whose look changed is painted ahead as its window sets out to paint, and its own
+// painting takes that painting: the window shows what the application's style paints in a twin
+// window. A window painting again around an unchanged bar paints nothing ahead. With a single
+// processor nothing is painted ahead, and the bar shows the same.
+TEST(ScrollBarStyle, AWideBarPaintedAheadShowsAsTheApplicationStylePaintsIt)
+{
+    const int meanwhile = QThread::idealThreadCount() > 1 ? 1 : 0;
+    QWidget window, twin;
+    StyledScrollBar bar(Qt::Horizontal, &window);
+    QScrollBar plain(Qt::Horizontal, &twin);
+    for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain}) {
+        b->setAutoFillBackground(true);
+        b->setRange(0, 2000);
+        b->setPageStep(600);
+        b->setGeometry(0, 10, 1264, 14);
+    }
+    for (QWidget* w : {&window, &twin}) {
+        w->setGeometry(0, 0, 1300, 40);
+        w->show();
+    }
+    shown(window, bar.geometry());  // painted once the usual way: the window's painter is known
+
+    struct Case {
+        int value, width;
+        const char* what;
+    };
+    const Case cases[] = {
+        {700, 1264, "the thumb moved"},
+        {700, 1278, "a tall bar's breadth wider"},
+        {1400, 1278, "moved again"},
+        {2000, 900, "narrower, thumb at the end"},
+    };
+    for (const Case& c : cases) {
+        const int ahead = ScrollBarLooksPaintedAhead(), painted = ScrollBarLooksPainted();
+        for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain}) {
+            b->setValue(c.value);
+            b->resize(c.width, 14);
+        }
+        const QImage look = shown(window, bar.geometry());
+        EXPECT_EQ(look, shown(twin, plain.geometry())) << c.what;
+        EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead + meanwhile) << c.what;
+        EXPECT_EQ(ScrollBarLooksPainted(), painted + 1) << c.what << ": painted again after it was painted ahead";
+    }
+
+    const int ahead = ScrollBarLooksPaintedAhead();
+    window.update();
+    shown(window, bar.geometry());
+    EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead) << "the unchanged bar was painted ahead";
 }
 
 } // namespace
