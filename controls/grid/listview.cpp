@@ -300,6 +300,11 @@ void ListView::setAutoRefresh(bool v)
     if (v) {
         updateMarqueeSpan();
         updateLayout(false, true);
+        // The host is done rebuilding: the bars are settled for the window's next painting,
+        // and a changed one is painted meanwhile.
+        if (const ScrollbarsEx* bars = sv_->scrollbars())
+            for (int which : {0, 1})
+                if (ScrollBarEx* bar = bars->Item(which)) bar->PaintAhead();
     }
     changed("AutoRefresh");
 }

@@ -61,6 +61,13 @@ ScrollBarEx::ScrollBarEx(ScrollbarsEx* pair, int which, QWidget* host)
 
 ScrollBarEx::~ScrollBarEx() { delete bar_; }
 
+QScrollBar* ScrollBarEx::widget() const { return bar_; }
+
+void ScrollBarEx::PaintAhead()
+{
+    if (isShown()) bar_->PaintAhead();
+}
+
 void ScrollBarEx::syncWidget()
 {
     syncing_ = true;

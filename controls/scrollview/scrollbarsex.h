@@ -37,6 +37,7 @@ enum ScrollCode : int32_t {
 };
 
 class ScrollbarsEx;
+class StyledScrollBar;
 
 class ScrollBarEx {
 public:
@@ -60,7 +61,10 @@ public:
     void MoveThumb(int32_t motion);
     // Whether the bar takes room: its range is larger than its page.
     bool isShown() const { return max_ - min_ + 1 > page_ && max_ >= min_; }
-    QScrollBar* widget() const { return bar_; }
+    QScrollBar* widget() const;
+    // A shown bar's changed look is painted ahead of its window's next painting (see
+    // StyledScrollBar): its owner has settled its range and place.
+    void PaintAhead();
     int32_t highestValue() const { return std::max(min_, max_ - page_ + 1); }
 
 private:
@@ -71,7 +75,7 @@ private:
 
     ScrollbarsEx* pair_;
     int which_;
-    QScrollBar* bar_;
+    StyledScrollBar* bar_;
     int32_t min_ = 0, max_ = 0, page_ = 1, value_ = 0, step_ = 1;
     bool disabled_ = false;
     bool syncing_ = false;

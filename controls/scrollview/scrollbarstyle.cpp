@@ -150,12 +150,6 @@ public:
     {
         // With one processor nothing is painted meanwhile: the bar paints as before.
         if (!wideHints_ || !bar.isVisible() || bar.width() <= bar.height() || QThread::idealThreadCount() < 2) return;
-        if (ahead_.inFlight) {
-            if (!ahead_.work.done()) return;
-            ahead_.work.wait();
-            ahead_.inFlight = false;
-            ahead_.image = QImage();
-        }
         QStyleOptionSlider option = bar.lookOption();
         if (styleHint(SH_ScrollBar_Transient, &option, &bar)) return;
         const qreal ratio = bar.devicePixelRatio();
@@ -165,6 +159,13 @@ public:
         };
         const auto itself = [](const LookKey& k) { return k; };
         if (has(looks_, [](const Look& l) { return l.key; }) || has(seenOnce_, itself) || has(aheadKeys_, itself)) return;
+        // The pixels painted ahead before serve the next look once taken, or once done if not.
+        if (ahead_.inFlight) {
+            if (!ahead_.work.done()) return;
+            ahead_.work.wait();
+            ahead_.inFlight = false;
+            ahead_.image = QImage();
+        }
         option.styleObject = nullptr;
         const QImage image = pieceIn(aheadRoom_, option.rect.size(), ratio, true);
         // The thread paints on a view of its own: a view shared with the window's thread would
@@ -361,10 +362,14 @@ QStyleOptionSlider StyledScrollBar::lookOption() const
     return option;
 }
 
+void StyledScrollBar::PaintAhead()
+{
+    if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this);
+}
+
 bool StyledScrollBar::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::UpdateRequest && watched == window_)
-        if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this);
+    if (e->type() == QEvent::UpdateRequest && watched == window_) PaintAhead();
     return QScrollBar::eventFilter(watched, e);
 }
 

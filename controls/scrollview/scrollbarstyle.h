@@ -32,6 +32,9 @@ public:
     explicit StyledScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
     // The option the bar is painted with while nothing of it is pressed or under the mouse.
     QStyleOptionSlider lookOption() const;
+    // Paints a changed look ahead now: its owner has set the bar's range and place for its
+    // window's next painting, which may come a good while later.
+    void PaintAhead();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

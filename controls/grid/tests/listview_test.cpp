@@ -1,10 +1,12 @@
 #include "listviewfixture.h"
 
 #include "controls/grid/column.h"
+#include "controls/scrollview/scrollbarstyle.h"
 #include "controls/vantile.h"
 #include "platform/gui/keys.h"
 
 #include <QScrollBar>
+#include <QThread>
 
 namespace vantile {
 
@@ -738,9 +740,16 @@ TEST_F(ListViewTest, ColumnsRebuiltWithoutRefreshGiveTheBarTheirWidthOnceRefresh
     // Added narrow, then given their widths, as a stored layout gives them.
     for (const char* key : {"A", "B", "C", "D"}) lv->Columns()->Add(QString::fromLatin1(key), 20);
     for (const char* key : {"A", "B", "C", "D"}) lv->Columns()->Item(QString::fromLatin1(key))->SetWidth(200);
+    const int ahead = ScrollBarLooksPaintedAhead(), painted = ScrollBarLooksPainted();
     lv->setAutoRefresh(true);
     EXPECT_TRUE(bar->widget()->isVisible());
     EXPECT_EQ(bar->Max(), 800 - 1);
+    // Its new look is painted meanwhile, before the window paints (where a processor is spare),
+    // and the window's painting takes it, also when it was done well before.
+    EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead + (QThread::idealThreadCount() > 1 ? 1 : 0));
+    QThread::msleep(30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ScrollBarLooksPainted(), painted + 1);
 
     // Fewer columns than the view is wide: the bar goes.
     lv->setAutoRefresh(false);
