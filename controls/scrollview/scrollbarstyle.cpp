@@ -140,9 +140,9 @@ public:
         tv::DrawImageInBands(*painter, bar->rect.topLeft(), found->image, found->image.rect());
     }
 
-    // As `bar`'s window sets out to paint: a wide bar whose look was not painted lately is
-    // painted on a thread of the pool, while the window's thread paints what lies before the
-    // bar; the bar's painting then takes it (takeAhead). A look painted ahead lately is not
+    // As `bar`'s window sets out to paint, or as its owner settled it: a wide bar whose look was
+    // not painted lately is painted on a thread of the pool, while the window's thread goes on
+    // (to the widgets before the bar); the bar's painting then takes it (takeAhead). A look painted ahead lately is not
     // painted again: a bar under the mouse, which paints another look, would otherwise be
     // painted anew at every update of its window. The painting has no widget to read, which
     // the window's thread may change meanwhile: the style paints a bar of ours alike without.

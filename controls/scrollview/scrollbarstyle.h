@@ -24,9 +24,9 @@ int ScrollBarLooksPainted();
 int ScrollBarLooksPaintedAhead();
 
 // A scroll bar painted with ScrollBarStyle(). A wide bar's look takes a thread of Qt's pool a
-// few hundred microseconds to paint (see paintInPieces): as its window sets out to paint, a
-// wide bar whose look changed is painted ahead on that thread, while the window's thread paints
-// the widgets before it, and the bar's own painting draws what was painted.
+// few hundred microseconds to paint (see paintInPieces): as its window sets out to paint, or
+// as its owner settled it (PaintAhead), a wide bar whose look changed is painted ahead on that
+// thread while the window's thread goes on, and the bar's own painting draws what was painted.
 class StyledScrollBar : public QScrollBar {
 public:
     explicit StyledScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
