@@ -71,15 +71,17 @@ public:
     }
     bool done() const { return stage_.load(std::memory_order_acquire) == kDone; }
     // Waits until the work is done. It takes a few hundred microseconds: waking from a sleep
-    // after it costs the window's thread a good part of that again, so a wait for work that
-    // runs spins a while. Work that has not started yet may wait for this very processor,
-    // and the wait sleeps.
+    // after it costs the window's thread a good part of that again, so where another
+    // processor runs the work the wait spins a while, giving way to any thread waiting for
+    // this processor.
     void wait()
     {
-        QElapsedTimer spun;
-        spun.start();
-        while (stage_.load(std::memory_order_acquire) == kRunning && spun.nsecsElapsed() < 5'000'000)
-            QThread::yieldCurrentThread();
+        if (QThread::idealThreadCount() > 1) {
+            QElapsedTimer spun;
+            spun.start();
+            while (stage_.load(std::memory_order_acquire) != kDone && spun.nsecsElapsed() < 5'000'000)
+                QThread::yieldCurrentThread();
+        }
         finished_.acquire();
     }
 
@@ -140,13 +142,17 @@ public:
         tv::DrawImageInBands(*painter, bar->rect.topLeft(), found->image, found->image.rect());
     }
 
-    // As `bar`'s window sets out to paint, or as its owner settled it: a wide bar whose look was
-    // not painted lately is painted on a thread of the pool, while the window's thread goes on
-    // (to the widgets before the bar); the bar's painting then takes it (takeAhead). A look painted ahead lately is not
-    // painted again: a bar under the mouse, which paints another look, would otherwise be
-    // painted anew at every update of its window. The painting has no widget to read, which
-    // the window's thread may change meanwhile: the style paints a bar of ours alike without.
-    void paintAhead(const StyledScrollBar& bar) const
+    // As `bar`'s window sets out to paint, or as its owner settled it (`settled`): a wide bar
+    // whose look is not kept is painted on a thread of the pool, while the window's thread goes
+    // on (to the widgets before the bar); the bar's painting then takes it (takeAhead). A look
+    // painted once lately is painted ahead as well: a list repaints its bars with what lies
+    // around them, and the look's second painting is the one kept. As its window sets out to
+    // paint, a look painted ahead lately is not painted again: a bar under the mouse, which
+    // paints another look, would otherwise be painted anew at every update of its window. An
+    // owner settles a bar as it rebuilds its list, which paints the bar again. The painting
+    // has no widget to read, which the window's thread may change meanwhile: the style paints
+    // a bar of ours alike without.
+    void paintAhead(const StyledScrollBar& bar, bool settled) const
     {
         // With one processor nothing is painted meanwhile: the bar paints as before.
         if (!wideHints_ || !bar.isVisible() || bar.width() <= bar.height() || QThread::idealThreadCount() < 2) return;
@@ -158,7 +164,8 @@ public:
             return std::any_of(keys.begin(), keys.end(), [&](const auto& e) { return keyOfEntry(e) == key; });
         };
         const auto itself = [](const LookKey& k) { return k; };
-        if (has(looks_, [](const Look& l) { return l.key; }) || has(seenOnce_, itself) || has(aheadKeys_, itself)) return;
+        if (has(looks_, [](const Look& l) { return l.key; }) || (!settled && has(aheadKeys_, itself))) return;
+        if (ahead_.inFlight && ahead_.key == key) return;
         // The pixels painted ahead before serve the next look once taken, or once done if not.
         if (ahead_.inFlight) {
             if (!ahead_.work.done()) return;
@@ -187,7 +194,7 @@ public:
         ahead_.inFlight = true;
         ahead_.key = key;
         ahead_.image = image;
-        aheadKeys_.push_front(key);
+        if (!has(aheadKeys_, itself)) aheadKeys_.push_front(key);
         if (aheadKeys_.size() > kLooks) aheadKeys_.pop_back();
         ++gLooksPainted;
         ++gLooksPaintedAhead;
@@ -364,12 +371,13 @@ QStyleOptionSlider StyledScrollBar::lookOption() const
 
 void StyledScrollBar::PaintAhead()
 {
-    if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this);
+    if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this, true);
 }
 
 bool StyledScrollBar::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::UpdateRequest && watched == window_) PaintAhead();
+    if (e->type() == QEvent::UpdateRequest && watched == window_)
+        if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this, false);
     return QScrollBar::eventFilter(watched, e);
 }
 

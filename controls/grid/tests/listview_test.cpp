@@ -746,10 +746,27 @@ TEST_F(ListViewTest, ColumnsRebuiltWithoutRefreshGiveTheBarTheirWidthOnceRefresh
     EXPECT_EQ(bar->Max(), 800 - 1);
     // Its new look is painted meanwhile, before the window paints (where a processor is spare),
     // and the window's painting takes it, also when it was done well before.
-    EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead + (QThread::idealThreadCount() > 1 ? 1 : 0));
+    const int spare = QThread::idealThreadCount() > 1 ? 1 : 0;
+    EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead + spare);
     QThread::msleep(30);
     QCoreApplication::processEvents();
     EXPECT_EQ(ScrollBarLooksPainted(), painted + 1);
+
+    // Rebuilt alike and painted again (as a view switch paints a list's bars with it), the bar
+    // shows the same look a second time: painted ahead again, and that painting is the one kept.
+    const auto rebuildAlike = [&] {
+        lv->setAutoRefresh(false);
+        lv->Reset();
+        for (const char* key : {"A", "B", "C", "D"}) lv->Columns()->Add(QString::fromLatin1(key), 200);
+        lv->setAutoRefresh(true);
+        bar->widget()->update();
+        QCoreApplication::processEvents();
+    };
+    rebuildAlike();
+    EXPECT_EQ(ScrollBarLooksPaintedAhead(), ahead + 2 * spare);
+    EXPECT_EQ(ScrollBarLooksPainted(), painted + 2);
+    rebuildAlike();
+    EXPECT_EQ(ScrollBarLooksPainted(), painted + 2) << "the kept look was painted again";
 
     // Fewer columns than the view is wide: the bar goes.
     lv->setAutoRefresh(false);
