@@ -61,15 +61,14 @@ LookKey keyOf(const QStyleOptionSlider& bar, QPainter::RenderHints hints, qreal 
 // whether it is done.
 class PoolWork {
 public:
-    void reset() { stage_.store(kQueued, std::memory_order_relaxed); }
-    // On the pool's thread, around the work.
-    void begin() { stage_.store(kRunning, std::memory_order_release); }
+    void reset() { done_.store(false, std::memory_order_relaxed); }
+    // On the pool's thread, as the work ends.
     void end()
     {
-        stage_.store(kDone, std::memory_order_release);
+        done_.store(true, std::memory_order_release);
         finished_.release();
     }
-    bool done() const { return stage_.load(std::memory_order_acquire) == kDone; }
+    bool done() const { return done_.load(std::memory_order_acquire); }
     // Waits until the work is done. It takes a few hundred microseconds: waking from a sleep
     // after it costs the window's thread a good part of that again, so where another
     // processor runs the work the wait spins a while, giving way to any thread waiting for
@@ -79,15 +78,14 @@ public:
         if (QThread::idealThreadCount() > 1) {
             QElapsedTimer spun;
             spun.start();
-            while (stage_.load(std::memory_order_acquire) != kDone && spun.nsecsElapsed() < 5'000'000)
+            while (!done() && spun.nsecsElapsed() < 5'000'000)
                 QThread::yieldCurrentThread();
         }
         finished_.acquire();
     }
 
 private:
-    enum { kQueued, kRunning, kDone };
-    std::atomic<int> stage_{kQueued};
+    std::atomic<bool> done_{false};
     QSemaphore finished_;
 };
 
@@ -184,7 +182,6 @@ public:
         QThreadPool* pool = QThreadPool::globalInstance();
         if (!pool || !pool->tryStart([this, option, pixels, size = image.size(), line = image.bytesPerLine(),
                                       format = image.format(), ratio, hints, font] {
-                ahead_.work.begin();
                 QImage on(pixels, size.width(), size.height(), line, format);
                 on.setDevicePixelRatio(ratio);
                 paintBar(on, option, hints, font, nullptr, 0);
@@ -302,7 +299,6 @@ private:
         QThreadPool* pool = QThreadPool::globalInstance();
         PoolWork handed;
         const bool started = pool && qApp && QThread::currentThread() == qApp->thread() && pool->tryStart([&] {
-            handed.begin();
             work();
             handed.end();
         });
