@@ -365,15 +365,16 @@ QStyleOptionSlider StyledScrollBar::lookOption() const
     return option;
 }
 
-void StyledScrollBar::PaintAhead()
+void StyledScrollBar::PaintAhead() { paintAhead(true); }
+
+void StyledScrollBar::paintAhead(bool settled)
 {
-    if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this, true);
+    if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this, settled);
 }
 
 bool StyledScrollBar::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::UpdateRequest && watched == window_)
-        if (const auto* style = dynamic_cast<const CachedScrollBarStyle*>(this->style())) style->paintAhead(*this, false);
+    if (e->type() == QEvent::UpdateRequest && watched == window_) paintAhead(false);
     return QScrollBar::eventFilter(watched, e);
 }
 

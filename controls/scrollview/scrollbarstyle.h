@@ -41,6 +41,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // By the style, if the bar has ours; `settled`: its owner asks (see PaintAhead).
+    void paintAhead(bool settled);
+
     QPointer<QWidget> window_;  // whose paintings the bar watches for
 };
 
