@@ -82,6 +82,7 @@
 
 #include "benchmessages.h"
 #include "buildcatalogue.h"
+#include "evenprocessors.h"
 #include "firststart.h"
 #include "stallwatch.h"
 #include "rawreference.h"
@@ -660,6 +661,10 @@ public:
         if (!raw_.open(catalogue_, kProgramKey)) fail("the reference cannot open the catalogue");
         for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
+        // What the runs in this process were kept on (the first runs keep theirs apart).
+        std::printf("figure even_processors_probes %d\n", processors_.probes());
+        std::printf("figure even_processors_fewest %d\n", processors_.fewest());
+        std::printf("figure even_processors_largest_spread %.3f\n", processors_.largestSpread());
         firstRuns(groups, files);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
     }
@@ -694,6 +699,7 @@ public:
         settle();
         const std::vector<Query> before = gQueries;
         gQueries.clear();
+        processors_.keepNow();
         const double window = timeStep(*chosen.watch, [&] { chosen.act(0); }).seconds;
         const std::vector<Query> queries = gQueries;
         RawReference fresh;
@@ -980,6 +986,7 @@ private:
             for (size_t s = 0; s < g.steps.size(); ++s) {
                 const Step& step = g.steps[s];
                 Seen& last = seen[s][size_t(i % 2)];
+                processors_.keep();
                 gQueries.clear();
                 step.prepare(i);
                 settle();
@@ -1035,6 +1042,9 @@ private:
     //   ratio <step>_first_run <window / reference>
     void firstRuns(const std::vector<Group>& groups, int files)
     {
+        // Each process starts on every processor, as the program does, and keeps its own
+        // timings on processors of one speed (firstRunHere).
+        processors_.letGo();
         for (size_t g = 1; g < groups.size(); ++g)
             for (size_t s = 0; s < groups[g].steps.size(); ++s) {
                 const Step& step = groups[g].steps[s];
@@ -1310,6 +1320,7 @@ private:
         std::vector<Timing> pages, ends;
         std::vector<double> pagesReference, endsReference;
         for (int i = 0; i < (once ? 1 : kRunsOfShortGroups); ++i) {
+            if (!once) processors_.keep();
             list->setSelectedIndex(0);
             press(target, Qt::Key_Home);
             settle();
@@ -1351,6 +1362,8 @@ private:
     StallWatch stalls_;
     TypingWatch typing_;
     ReferenceWindow reference_;
+    // Each run's window and reference on processors of one speed (evenprocessors.h).
+    EvenProcessorKeeper processors_;
     // The rows the reference's list read last: a block of a keyed result.
     struct Block {
         const RawResult* result = nullptr;
