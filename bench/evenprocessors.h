@@ -41,7 +41,7 @@ bool KeepOn(const std::vector<int>& processors);
 // never kept, to see what the keeping changes.
 class EvenProcessorKeeper {
 public:
-    explicit EvenProcessorKeeper(double every = 2.0);
+    explicit EvenProcessorKeeper(double every = 0.5);
     // Probes unless the last probe is recent, and keeps the threads on what it found.
     void keep();
     // Probes now.

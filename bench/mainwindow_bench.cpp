@@ -699,7 +699,6 @@ public:
         settle();
         const std::vector<Query> before = gQueries;
         gQueries.clear();
-        processors_.keepNow();
         const double window = timeStep(*chosen.watch, [&] { chosen.act(0); }).seconds;
         const std::vector<Query> queries = gQueries;
         RawReference fresh;
@@ -1042,14 +1041,16 @@ private:
     //   ratio <step>_first_run <window / reference>
     void firstRuns(const std::vector<Group>& groups, int files)
     {
-        // Each process starts on every processor, as the program does, and keeps its own
-        // timings on processors of one speed (firstRunHere).
-        processors_.letGo();
+        // Each process starts on the processors found to run alike just before: a probe
+        // inside it would leave its window's thread on caches of the probe's loop, and its
+        // reference, after it, on warm ones. A second or so from the probe to the step.
+        const auto everyProcessor = qScopeGuard([this] { processors_.letGo(); });
         for (size_t g = 1; g < groups.size(); ++g)
             for (size_t s = 0; s < groups[g].steps.size(); ++s) {
                 const Step& step = groups[g].steps[s];
                 std::vector<double> window, reference;
                 for (int run = 0, runs = kFirstRuns; run < runs; ++run) {
+                    processors_.keepNow();
                     const QList<QByteArray> said =
                         ChildSaid({QString::fromLatin1(kFirstRunArgument), QString::number(files),
                                    QStringLiteral("%1.%2").arg(g).arg(s)},

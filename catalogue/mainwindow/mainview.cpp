@@ -168,7 +168,11 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
     }
     request.ViewCaption = viewCaption;
     // Asked at every view: an older catalogue gains them beside the window meanwhile.
-    request.MissingIndexes = AbsentIndexes(*goDB, ViewIndexes());
+    const bool complete = !viewIndexesComplete_.owner_before(goDB) && !goDB.owner_before(viewIndexesComplete_);
+    if (!complete) {
+        request.MissingIndexes = AbsentIndexes(*goDB, ViewIndexes());
+        if (request.MissingIndexes.isEmpty()) viewIndexesComplete_ = goDB;
+    }
     // The search the view is built with; a later search is due only when a box differs.
     SearchTexts = search_->Texts();
     search_->cmdStopSearch()->setEnabled(search_->HasSearchText());
