@@ -65,6 +65,11 @@
 // that holds a step under 5 ms):
 //   figure <step> <seconds>    figure <step>_reference <seconds>    ratio <step> <window / reference>
 //   figure <step>_longest_stall <seconds>    figure <step>_typing_held <seconds>
+// Each run and each first run's process is kept on processors that ran a fixed loop alike just
+// before (evenprocessors.h): how often they were probed, the fewest kept, and the largest
+// spread of loop times among those kept (slowest over fastest):
+//   figure even_processors_probes <n>    figure even_processors_fewest <n>
+//   figure even_processors_largest_spread <ratio>
 //   figure <step>_first_run <seconds>    figure <step>_first_run_reference <seconds>
 //   ratio <step>_first_run <window / reference>    (medians of three first runs, of 15 for
 //                                                    a step under a tenth of a second, of 31
