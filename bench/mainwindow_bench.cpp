@@ -666,11 +666,11 @@ public:
         if (!raw_.open(catalogue_, kProgramKey)) fail("the reference cannot open the catalogue");
         for (size_t g = 0; g < groups.size(); ++g) runGroup(groups[g], runs[g]);
         if (pages) paging(false);
-        // What the runs in this process were kept on (the first runs keep theirs apart).
+        firstRuns(groups, files);
+        // What the runs and the first runs' processes were kept on.
         std::printf("figure even_processors_probes %d\n", processors_.probes());
         std::printf("figure even_processors_fewest %d\n", processors_.fewest());
         std::printf("figure even_processors_largest_spread %.3f\n", processors_.largestSpread());
-        firstRuns(groups, files);
         std::printf("figure files_shown %d\n", window_->lstMainFiles()->ItemCount());
     }
 
