@@ -228,8 +228,9 @@ private:
     QHash<QString, QString> PendingKeyRenames;
     // A close asked for during a read, to be done once the read is over.
     bool closeAfterWait_ = false;
-    // The catalogue found to hold every index the views use: an index once there stays, so
-    // later views need not ask its schema again. Another catalogue opened is another object.
+    // The catalogue found to hold every index the views use: the program drops none of them
+    // (only an index they replaced), so later views need not ask its schema again. A catalogue
+    // opened again, also after its compaction, is another object and is asked anew.
     std::weak_ptr<class Database> viewIndexesComplete_;
 
     QToolBar* tlbMain_ = nullptr;

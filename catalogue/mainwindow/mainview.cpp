@@ -167,7 +167,8 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
         request.FileCount = goFileManager->FileCount;
     }
     request.ViewCaption = viewCaption;
-    // Asked at every view: an older catalogue gains them beside the window meanwhile.
+    // Asked at every view until all are there: an older catalogue gains them beside the window
+    // meanwhile.
     const bool complete = !viewIndexesComplete_.owner_before(goDB) && !goDB.owner_before(viewIndexesComplete_);
     if (!complete) {
         request.MissingIndexes = AbsentIndexes(*goDB, ViewIndexes());
