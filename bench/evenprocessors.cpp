@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -99,7 +100,8 @@ bool KeepOn(const std::vector<int>& processors)
         if (!tasks) return false;
         while (const dirent* entry = readdir(tasks)) {
             const int tid = std::atoi(entry->d_name);
-            if (tid > 0 && sched_setaffinity(tid, sizeof set, &set) != 0 && walk == 1) all = false;
+            // A thread that ended since the walk read its name was not refused.
+            if (tid > 0 && sched_setaffinity(tid, sizeof set, &set) != 0 && errno != ESRCH && walk == 1) all = false;
         }
         closedir(tasks);
     }

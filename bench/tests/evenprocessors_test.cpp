@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <pthread.h>
 #include <sched.h>
@@ -52,23 +54,26 @@ TEST(EvenProcessors, KeepingMovesEveryThreadOfTheProcessAndLettingGoGivesThemBac
     const std::vector<int> starting = StartingProcessors();
     ASSERT_FALSE(starting.empty());
     std::atomic<bool> stop{false};
-    std::thread before([&] {
+    const auto spin = [&stop] {
         while (!stop) std::this_thread::yield();
+    };
+    std::thread before(spin), after;
+    // Whatever fails, the threads end and the tests after this one run on every processor.
+    const auto ended = qScopeGuard([&] {
+        stop = true;
+        before.join();
+        if (after.joinable()) after.join();
+        KeepOn(starting);
     });
     const std::vector<int> one = {starting.back()};
     ASSERT_TRUE(KeepOn(one));
-    std::thread after([&] {
-        while (!stop) std::this_thread::yield();
-    });
+    after = std::thread(spin);
     EXPECT_EQ(affinityOf(pthread_self()), one);
     EXPECT_EQ(affinityOf(before.native_handle()), one);
     EXPECT_EQ(affinityOf(after.native_handle()), one);
     ASSERT_TRUE(KeepOn(starting));
     EXPECT_EQ(affinityOf(before.native_handle()), starting);
     EXPECT_EQ(affinityOf(after.native_handle()), starting);
-    stop = true;
-    before.join();
-    after.join();
 }
 
 TEST(EvenProcessors, TimingAProcessorLeavesTheCallingThreadWhereItCouldRun)
