@@ -31,6 +31,7 @@ class StoppableReads;
 class UserTree;
 class VTLSimpleContainer;
 class VTLSplit;
+struct ViewRequest;
 
 // Runs the first-run wizard in place of the modal window while set (tests; null restores it).
 void SetFirstRunWizardHook(std::function<void(const WizardHost&)> hook);
@@ -203,6 +204,10 @@ private:
     // Keeps the shown list's column layout in ListLayouts and its visible fields in
     // MainListColumns.
     void GetListLayout();
+    // What a view of `mode` is built from, with the search boxes and the selection as they are.
+    ViewRequest ViewRequestFor(int mode, bool showCategory) const;
+    // Opens the view of the new files once, unseen, so that the first switch to it is quick.
+    void ReadNewFilesAhead();
     void FirstActivate();
     // Rebuilds the profile items of the start menu, the Start drop-down and the start pane.
     void RefreshStartList();

@@ -88,6 +88,10 @@ bool frmMain::ActivateDatabase(const QString& path)
             preview_->ClearPreview();
             UpdatePreview();
             opened = true;
+            // Once the window has shown the catalogue, before the user's first step.
+            QTimer::singleShot(0, this, [this, catalogue = std::weak_ptr<Database>(goDB)] {
+                if (catalogue.lock() == goDB) ReadNewFilesAhead();
+            });
         }
     }
     EnableCatalogueCommands();
@@ -149,40 +153,22 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
     }
     if (newViewMode > 0) mSettings.ViewMode = newViewMode;
     const int mode = mSettings.ViewMode;
-    QString viewCaption;
-    for (int kind = kViewFiles; kind <= kViewHistory; ++kind) {
-        mnuView_[kind]->setChecked(kind == mode);
-        if (kind == mode) viewCaption = mnuView_[kind]->text();
-    }
+    for (int kind = kViewFiles; kind <= kViewHistory; ++kind) mnuView_[kind]->setChecked(kind == mode);
     QStringList& layouts = mSettings.ListLayouts;
     const int layoutIndex = GetLayoutIndex(mode);
     if (layouts.value(layoutIndex).isEmpty()) layouts[layoutIndex] = layouts.value(0);
 
-    ViewRequest request;
-    request.ViewMode = mode;
-    request.ShowCategory = showCategory;
-    if (goFileManager) {
-        request.LastID = goFileManager->lStartFileID;
-        request.NewestID = goFileManager->lMaxFilesID;
-        request.FileCount = goFileManager->FileCount;
-    }
-    request.ViewCaption = viewCaption;
+    // The search the view is built with; a later search is due only when a box differs.
+    SearchTexts = search_->Texts();
+    search_->cmdStopSearch()->setEnabled(search_->HasSearchText());
+    ViewRequest request = ViewRequestFor(mode, showCategory);
+    if (request.Selection) WarnIgnoredConditions(*request.Selection);
     // Asked at every view until all are there: an older catalogue gains them beside the window
     // meanwhile.
     const bool complete = !viewIndexesComplete_.owner_before(goDB) && !goDB.owner_before(viewIndexesComplete_);
     if (!complete) {
         request.MissingIndexes = AbsentIndexes(*goDB, ViewIndexes());
         if (request.MissingIndexes.isEmpty()) viewIndexesComplete_ = goDB;
-    }
-    // The search the view is built with; a later search is due only when a box differs.
-    SearchTexts = search_->Texts();
-    search_->cmdStopSearch()->setEnabled(search_->HasSearchText());
-    request.FileSearch = SearchTexts.value(1);
-    request.PathSearch = SearchTexts.value(2);
-    const FilterPtr* selection = mSettings.Filters.item(QString::number(CurrentFilterKey));
-    if (CurrentFilterKey != 0 && selection) {
-        request.Selection = selection->get();
-        WarnIgnoredConditions(**selection);
     }
     const ViewSql sql = BuildViewSql(request);
 
@@ -239,6 +225,37 @@ void frmMain::BuildView(int newViewMode, bool& showCategory, bool keepTree)
     ShowCounts();
     UpdateActions();
     ShowInfo(DurationText(lvViews_->Text(mode - 1), clock.elapsed() / 1000.0));
+}
+
+ViewRequest frmMain::ViewRequestFor(int mode, bool showCategory) const
+{
+    ViewRequest request;
+    request.ViewMode = mode;
+    request.ShowCategory = showCategory;
+    if (goFileManager) {
+        request.LastID = goFileManager->lStartFileID;
+        request.NewestID = goFileManager->lMaxFilesID;
+        request.FileCount = goFileManager->FileCount;
+    }
+    request.ViewCaption = mnuView_[mode]->text();
+    const QStringList texts = search_->Texts();
+    request.FileSearch = texts.value(1);
+    request.PathSearch = texts.value(2);
+    const FilterPtr* selection = mSettings.Filters.item(QString::number(CurrentFilterKey));
+    if (CurrentFilterKey != 0 && selection) request.Selection = selection->get();
+    return request;
+}
+
+void frmMain::ReadNewFilesAhead()
+{
+    // Their list is read on the window's own connection while they are few (see BuildView):
+    // opened once now, while the window waits for the user, its first switch finds the SQL
+    // translated and the statements made. Only the texts are kept, never a row.
+    if (!goDB || ViewMode() == kViewNewFiles || !goFileManager || !goFileManager->NewFilesAtMost(kFewNewFilesReadHere))
+        return;
+    const ViewSql sql = BuildViewSql(ViewRequestFor(kViewNewFiles, HasCategoryColumn()));
+    const ReadsWhereAsked here;
+    lstMainFiles_->ReadAhead(sql.Files);
 }
 
 void frmMain::GetListLayout()

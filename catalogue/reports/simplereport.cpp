@@ -469,12 +469,7 @@ bool SimpleReport::filterActive() const { return filterColumn_.toLong() != -1 &&
 bool SimpleReport::OpenView()
 {
     ascending_ = true;
-    if (sortMode_ != 1 && sortMode_ != 2) {
-        sortColumn_ = invisibleColMode_ == 1 ? invisibleCols_ : 0;
-        FetchColumn.raise(sortColumn_);
-    } else {
-        sortColumn_ = -1;
-    }
+    sortColumn_ = openingSortColumn();
     if (DataSetup() == -1) return false;
     if (!rs_) {
         // Nothing open (a load kept pending): no columns or rows of an earlier source stay.
@@ -517,8 +512,7 @@ int32_t SimpleReport::DataSetup()
     }
     if (filterColumn != -1) query_->Parameters(QStringLiteral("XXX")).Value = filterValue_;
     if (rs_) rs_->Close();
-    rs_ = recordsetType_ == 1 ? query_->OpenRecordset(dbOpenDynaset, dbSeeChanges | dbReadOnly)
-                              : query_->OpenRecordset(dbOpenSnapshot, dbSeeChanges);
+    rs_ = openRecordset(*query_);
     if (!rs_) {
         reportError("DataSetup", query_->LastError());
         return 0;
@@ -529,6 +523,31 @@ int32_t SimpleReport::DataSetup()
         return rs_->RecordCount();
     }
     return 0;
+}
+
+int16_t SimpleReport::openingSortColumn()
+{
+    if (sortMode_ == 1 || sortMode_ == 2) return -1;
+    // The list's owner may name another column.
+    int16_t column = invisibleColMode_ == 1 ? invisibleCols_ : 0;
+    FetchColumn.raise(column);
+    return column;
+}
+
+std::shared_ptr<Recordset> SimpleReport::openRecordset(QueryDef& query) const
+{
+    return recordsetType_ == 1 ? query.OpenRecordset(dbOpenDynaset, dbSeeChanges | dbReadOnly)
+                               : query.OpenRecordset(dbOpenSnapshot, dbSeeChanges);
+}
+
+void SimpleReport::ReadAhead(const QString& source)
+{
+    // A filtered list binds its value at its opening; its first opening is left as it is.
+    if (!db_ || source.isEmpty() || filterActive()) return;
+    const auto query = db_->CreateQueryDef(QString(), MakeSQLParamQuery(source, -1, openingSortColumn(), true));
+    if (!query) return;
+    if (const auto rs = openRecordset(*query)) rs->Close();
+    query->Close();
 }
 
 void SimpleReport::dropRowsAfter(const char* where, const DbError& error)

@@ -159,6 +159,10 @@ public:
     void setDataBase(std::shared_ptr<Database> database);
     QString RecordSource() const { return recordSource_; }
     void setRecordSource(const QString& source);
+    // Opens `source` once as setRecordSource would and lets its rows go, the list unchanged:
+    // what its first opening works out (its SQL's translation, its statements) is then ready
+    // when the list opens it. Nothing is said of a read that fails: the opening meets it again.
+    void ReadAhead(const QString& source);
     std::shared_ptr<Recordset> RecordSet() const { return rs_; }
     // Takes the SQL the recordset was opened with as the record source; none is ignored.
     void setRecordSet(const std::shared_ptr<Recordset>& recordset);
@@ -250,6 +254,9 @@ private:
     // loading
     bool OpenView();
     int32_t DataSetup();
+    // The column a source opens sorted by (-1: its own order).
+    int16_t openingSortColumn();
+    std::shared_ptr<Recordset> openRecordset(QueryDef& query) const;
     void CloseData();
     // No rows and no columns.
     void clearGrid();

@@ -241,6 +241,39 @@ TEST_F(MainWindowView, NewFilesListWhatAnyProgramAddedSinceTheOpening)
     }
 }
 
+// The list of new files is opened once, unseen, as soon as the catalogue shows: the first
+// switch to it opens that same text, whose statements are then made already, and lists what
+// another program added meanwhile, for the opening ahead kept no rows.
+TEST_F(MainWindowView, NewFilesAreOpenedAheadAndTheSwitchReadsThemAnew)
+{
+    QStringList read;
+    SetRecordsetQueryHook([&read](const QString& sql, const std::vector<Variant>&, const QList<bool>&) { read << sql; });
+    const auto unhook = qScopeGuard([] { SetRecordsetQueryHook(nullptr); });
+    const auto window = openWindow();
+    // Every file is shown, as before.
+    EXPECT_EQ(window->ViewMode(), kViewFiles);
+    EXPECT_EQ(window->lstMainFiles()->ItemCount(), 5);
+    EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 5/5"));
+    const QStringList readAtOpening = read;
+    {
+        DbError e;
+        auto other = Database::Open(catalogue, QByteArray(), &e);
+        ASSERT_TRUE(other) << e.description.toStdString();
+        ASSERT_FALSE(other->StartWriting());
+        for (const char* name : {"N1.ATR", "N2.ATR"})
+            ASSERT_FALSE(other->Execute(QStringLiteral("Insert Into MainFiles (tFile, tPath, iFileType) Values ('%1', '/o/%1', 1)")
+                                            .arg(QLatin1String(name))));
+        other->Close();
+    }
+    read.clear();
+    window->BuildView(kViewNewFiles);
+    // Its list first; the total is counted again after it.
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_TRUE(readAtOpening.contains(read.first())) << read.first().toStdString();
+    EXPECT_EQ(window->lstMainFiles()->ItemCount(), 2);
+    EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 2/7"));
+}
+
 // The categories view: the tree's root and one node per category beside the drill-down list.
 // Tab walks the panes and lists in the order they are shown and comes round again; each
 // stop is named by the pane or list that holds the focus.
