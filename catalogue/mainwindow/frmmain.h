@@ -206,7 +206,10 @@ private:
     void GetListLayout();
     // What a view of `mode` is built from, with the search boxes and the selection as they are.
     ViewRequest ViewRequestFor(int mode, bool showCategory) const;
-    // Opens the view of the new files once, unseen, so that the first switch to it is quick.
+    // Opens the view of the new files once, unseen, so that the first switch to it is quick:
+    // after `delayMs`, once no other read is waited for and no job window is open, while
+    // `catalogue` is still the one open.
+    void ReadNewFilesAheadWhenIdle(const std::weak_ptr<class Database>& catalogue, int delayMs);
     void ReadNewFilesAhead();
     void FirstActivate();
     // Rebuilds the profile items of the start menu, the Start drop-down and the start pane.

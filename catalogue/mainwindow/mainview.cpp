@@ -89,9 +89,7 @@ bool frmMain::ActivateDatabase(const QString& path)
             UpdatePreview();
             opened = true;
             // Once the window has shown the catalogue, before the user's first step.
-            QTimer::singleShot(0, this, [this, catalogue = std::weak_ptr<Database>(goDB)] {
-                if (catalogue.lock() == goDB) ReadNewFilesAhead();
-            });
+            ReadNewFilesAheadWhenIdle(goDB, 0);
         }
     }
     EnableCatalogueCommands();
@@ -244,6 +242,19 @@ ViewRequest frmMain::ViewRequestFor(int mode, bool showCategory) const
     const FilterPtr* selection = mSettings.Filters.item(QString::number(CurrentFilterKey));
     if (CurrentFilterKey != 0 && selection) request.Selection = selection->get();
     return request;
+}
+
+void frmMain::ReadNewFilesAheadWhenIdle(const std::weak_ptr<Database>& catalogue, int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this, catalogue] {
+        if (!goDB || catalogue.lock() != goDB) return;
+        // Not inside the wait for another read, nor beside a job window that may write.
+        if (InEventWait() || QApplication::activeModalWidget()) {
+            ReadNewFilesAheadWhenIdle(catalogue, 200);
+            return;
+        }
+        ReadNewFilesAhead();
+    });
 }
 
 void frmMain::ReadNewFilesAhead()

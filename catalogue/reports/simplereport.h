@@ -161,7 +161,8 @@ public:
     void setRecordSource(const QString& source);
     // Opens `source` once as setRecordSource would and lets its rows go, the list unchanged:
     // what its first opening works out (its SQL's translation, its statements) is then ready
-    // when the list opens it. Nothing is said of a read that fails: the opening meets it again.
+    // when the list opens it. The list says nothing of a read that fails: its opening meets it
+    // again (damage is noted by the catalogue, as at any read).
     void ReadAhead(const QString& source);
     std::shared_ptr<Recordset> RecordSet() const { return rs_; }
     // Takes the SQL the recordset was opened with as the record source; none is ignored.

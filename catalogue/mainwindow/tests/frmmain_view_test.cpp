@@ -46,6 +46,7 @@
 #include "platform/gui/systimer.h"
 #include "controls/grid/cells.h"
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include "controls/grid/listview.h"
@@ -272,6 +273,27 @@ TEST_F(MainWindowView, NewFilesAreOpenedAheadAndTheSwitchReadsThemAnew)
     EXPECT_TRUE(readAtOpening.contains(read.first())) << read.first().toStdString();
     EXPECT_EQ(window->lstMainFiles()->ItemCount(), 2);
     EXPECT_EQ(window->CountText(), QStringLiteral("Dateien: 2/7"));
+}
+
+// A job window open when the catalogue shows may write through the window's connection: the
+// opening ahead waits until it is closed.
+TEST_F(MainWindowView, NewFilesAreOpenedAheadOnlyOnceNoJobWindowIsOpen)
+{
+    int newFilesRead = 0;
+    SetRecordsetQueryHook([&](const QString& sql, const std::vector<Variant>&, const QList<bool>&) {
+        if (sql.contains(QLatin1String("F.ID Between")) || sql.contains(QLatin1String("F.ID>"))) ++newFilesRead;
+    });
+    const auto unhook = qScopeGuard([] { SetRecordsetQueryHook(nullptr); });
+    QDialog job;
+    job.setModal(true);
+    job.show();
+    const auto window = openWindow();
+    ASSERT_EQ(window->lstMainFiles()->ItemCount(), 5);
+    QTest::qWait(300);
+    EXPECT_EQ(newFilesRead, 0);
+    job.close();
+    QTRY_COMPARE_WITH_TIMEOUT(newFilesRead, 1, 2000);
+    EXPECT_EQ(window->ViewMode(), kViewFiles);
 }
 
 // The categories view: the tree's root and one node per category beside the drill-down list.
