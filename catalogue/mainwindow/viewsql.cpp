@@ -91,17 +91,18 @@ constexpr QLatin1String kHistoryFiles("History_C2");
 // index and needs each file's category, which the index of the names with their categories
 // holds. A catalogue without that index (an older one until it got it, or one opened for
 // reading only) would have each file's row looked up instead, at a million files for 6 to 9
-// seconds. There each file is sought in the category index among the files without a category
-// (one seek in a small index that stays in the cache, its row not read): the keys in name
-// order take about a second at a million files, and the rows of a screen, read by their keys,
-// cost one seek each. As "ID In (the files with a category)" the engine would gather that set
-// again for every screen of rows, and without the index named it would look up each file's row.
+// seconds, and a seek of each file in the category index still takes a second. There the
+// category index answers through tv_notnull: it reads the files without a category once, in
+// one pass, and each file of the name index is then looked up among them in memory (the keys
+// in name order in about a third of a second at a million files); the few rows of a screen,
+// read by their keys, are each sought in that index. As "ID In (the files with a category)"
+// the engine would gather that set again for every screen of rows, and without the index named
+// it would look up each file's row.
 QString CategorizedCondition(const ViewRequest& r)
 {
     if (!r.MissingIndexes.contains(kNamesWithCategories) || r.MissingIndexes.contains(kCategoryIndex))
         return QStringLiteral("not isNull(Category_ID)");
-    return QStringLiteral("not Exists (Select 1 From MainFiles As X Indexed By ") + kCategoryIndex
-           + QStringLiteral(" Where X.Category_ID Is Null And X.ID=F.ID)");
+    return QStringLiteral("tv_notnull(F.ID,'MainFiles','Category_ID','") + kCategoryIndex + QStringLiteral("')");
 }
 
 // The key of the history's list of every start, `fileKey` where History has the index of its

@@ -3,6 +3,7 @@
 #include "backgroundreads.h"
 #include "findtable.h"
 #include "jetfunctions.h"
+#include "nullkeys.h"
 #include "openahead.h"
 #include "pagecipher.h"
 #include "pathscan.h"
@@ -83,6 +84,15 @@ std::function<sqlite3*()> pathReader(const DbConnection::CompanionOpening& openi
     };
 }
 
+// The functions and tables of the catalogue's SQL, alike on every handle that may run it.
+int registerFunctions(sqlite3* db, const DbConnection::CompanionOpening& opening)
+{
+    int rc = RegisterJetFunctions(db);
+    if (rc == SQLITE_OK) rc = RegisterNullKeysFunction(db);
+    if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader(opening));
+    return rc;
+}
+
 } // namespace
 
 DbConnection::~DbConnection() { Close(); }
@@ -161,9 +171,8 @@ std::shared_ptr<DbConnection> DbConnection::Open(const QString& path, const QByt
         *error = c->EngineError();
         return nullptr;
     }
-    rc = RegisterJetFunctions(c->db_);
+    rc = registerFunctions(c->db_, c->Companion());
     if (rc == SQLITE_OK) rc = RegisterFindModule(c->db_);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(c->db_, pathReader(c->Companion()));
     DbError e = rc == SQLITE_OK ? c->RunPlain(QStringLiteral("PRAGMA synchronous=NORMAL")) : c->EngineError();
     // The large reads of the views run on the reading connection (OpenReadHandle), which keeps
     // the large cache; this one writes and answers the small reads asked while one runs, for
@@ -203,8 +212,7 @@ sqlite3* DbConnection::OpenReadHandle(const QByteArray& name, int openFlags, con
     const int flags = (openFlags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags, key, writableSchema, &db);
-    if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader({name, openFlags, key, writableSchema}));
+    if (rc == SQLITE_OK) rc = registerFunctions(db, {name, openFlags, key, writableSchema});
     // The large cache: the reads that come here are the large ones, the views' whole lists.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, CacheSizePragma(kReadCacheKiB).constData(), nullptr, nullptr, nullptr);
     // Where what it sorts outgrows memory (see kReadTempStorePragma), a read that fails here is
@@ -217,8 +225,7 @@ sqlite3* DbConnection::OpenWriteHandle(const QByteArray& name, int flags, const 
 {
     sqlite3* db = nullptr;
     int rc = openKeyed(name, flags & ~SQLITE_OPEN_CREATE, key, false, &db);
-    if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
-    if (rc == SQLITE_OK) rc = RegisterPathModule(db, pathReader({name, flags, key, false}));
+    if (rc == SQLITE_OK) rc = registerFunctions(db, {name, flags, key, false});
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // Building an index sorts the whole table: in pieces of this cache's size, kept in
     // temporary files rather than in the program's memory.

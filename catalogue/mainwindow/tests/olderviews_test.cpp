@@ -9,6 +9,7 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/keyedrows.h"
 #include "platform/db/keyselect.h"
+#include "platform/db/nullkeys.h"
 #include "platform/db/recordset.h"
 #include "platform/gui/eventwait.h"
 #include "platform/gui/msgbox.h"
@@ -141,6 +142,7 @@ namespace {
 // catalogue, over a catalogue of 300 files written before the indexes of kAddedIndexes, checked
 // beside the window as a large one. Its names tie in pairs that differ in case; four files in
 // five have one of three categories; every seventh was started once, each at another time.
+// The files without a category are read whole after a few files, as a large list reads them.
 class OlderCatalogueViews : public OlderCatalogueWindowTest {
 protected:
     void SetUp() override
@@ -161,6 +163,7 @@ protected:
         });
         SetMsgBoxHook([](const QString&, int, const QString&) { return vbOK; });
         SetKeyedRowsThreshold(0);
+        SetNullKeysSeeksBeforeWhole(16);
     }
     void TearDown() override
     {
@@ -169,6 +172,7 @@ protected:
         CloseDB();
         Database::SetOpenReadOnly(false);
         SetKeyedRowsThreshold(kKeyedRowsDefault);
+        SetNullKeysSeeksBeforeWhole(0);
         SetMsgBoxHook(nullptr);
         QCoreApplication::sendPostedEvents();
         OlderCatalogueWindowTest::TearDown();
@@ -198,7 +202,7 @@ protected:
     }
     bool readsTheNamesIndex() const
     {
-        return !window->lstMain()->levels()->LevelSource(1).contains(QStringLiteral("Indexed By"));
+        return !window->lstMain()->levels()->LevelSource(1).contains(QStringLiteral("tv_notnull"));
     }
 
 };
