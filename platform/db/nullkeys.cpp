@@ -142,7 +142,7 @@ void notNull(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (rc != SQLITE_OK) return fail(ctx, db, rc);
     }
     ++state->seeks;
-    sqlite3_bind_int64(state->seek, 1, key);
+    if (const int rc = sqlite3_bind_int64(state->seek, 1, key)) return fail(ctx, db, rc);
     const int rc = step(state->seek);
     sqlite3_reset(state->seek);
     if (rc == SQLITE_ROW) return sqlite3_result_int(ctx, 0);
