@@ -62,7 +62,10 @@ struct NullKeys {
         }
         first = found.front();
         bits.assign(size_t(span / 64 + 1), 0);
-        for (const sqlite3_int64 k : found) bits[size_t((quint64(k) - quint64(first)) / 64)] |= quint64(1) << ((quint64(k) - quint64(first)) % 64);
+        for (const sqlite3_int64 k : found) {
+            const quint64 at = quint64(k) - quint64(first);
+            bits[size_t(at / 64)] |= quint64(1) << (at % 64);
+        }
     }
 
     bool hasNull(sqlite3_int64 key) const
